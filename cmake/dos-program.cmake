@@ -1,0 +1,28 @@
+# zarmo_dos_program(NAME FORMAT exe|com SOURCES ... [DEFINES ...]
+#                   [PORT_WORDS_AT addr])
+# Links NAME.elf with the runtime layer and writes NAME.exe or NAME.com
+# to the distribution folder.
+set(ZARMO_DOS_RUNTIME
+    ${PROJECT_SOURCE_DIR}/platform/dos/crt0.S
+    ${PROJECT_SOURCE_DIR}/platform/dos/string.cpp)
+
+function(zarmo_dos_program name)
+  cmake_parse_arguments(P "" "FORMAT;PORT_WORDS_AT" "SOURCES;DEFINES;LINK_DEFINES" ${ARGN})
+  add_executable(${name} ${P_SOURCES} ${ZARMO_DOS_RUNTIME})
+  set_target_properties(${name} PROPERTIES SUFFIX ".elf")
+  target_compile_definitions(${name} PRIVATE ${P_DEFINES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set(script ${PROJECT_SOURCE_DIR}/platform/dos/${P_FORMAT}.ld)
+  target_link_options(${name} PRIVATE -T ${script})
+  if(P_PORT_WORDS_AT)
+    target_link_options(${name} PRIVATE --defsym=PORT_WORDS_AT=${P_PORT_WORDS_AT})
+  endif()
+  foreach(d ${P_LINK_DEFINES})
+    target_link_options(${name} PRIVATE --defsym=${d})
+  endforeach()
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${script})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND objcopy -O binary $<TARGET_FILE:${name}>
+            ${ZARMO_DIST_DIR}/${name}.${P_FORMAT}
+    COMMENT "Writing ${name}.${P_FORMAT}")
+endfunction()

@@ -1,0 +1,23 @@
+// The only code that touches the processor: the control port, the
+// power-management register (standalone build) and the marker file.
+#pragma once
+
+#include <stdint.h>
+
+#include "core/settings.h"
+
+// The shipped I/O base; the standalone build always uses it.
+constexpr uint16_t kIoBase = 0xFFF0;
+
+extern uint16_t PortValue;
+
+// Each returns false when the system refused the port access.
+bool WriteControlPort();
+bool ReadControlPort();
+bool ApplySetting(unsigned index);
+// The setting the port holds, or null when the access was refused.
+const TMultiplierSetting *ReadCurrentSetting();
+
+bool MarkerPresent();
+// 0, or the system's error code for the failed delete.
+uint16_t ClearMarker();

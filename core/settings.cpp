@@ -1,0 +1,44 @@
+#include "core/settings.h"
+
+#include "core/x87.h"
+
+const TMultiplierSetting MultiplierSettings[8] = {
+    {2.0f, 0x128A, 20, 1, 4, "2.0"}, {3.0f, 0x12AA, 30, 2, 5, "3.0"},
+    {3.5f, 0x12EA, 35, 3, 7, "3.5"}, {4.0f, 0x124A, 40, 4, 2, "4.0"},
+    {4.5f, 0x120A, 45, 5, 0, "4.5"}, {5.0f, 0x122A, 50, 6, 1, "5.0"},
+    {5.5f, 0x126A, 55, 7, 3, "5.5"}, {6.0f, 0x12CA, 60, 8, 6, "6.0"},
+};
+
+// Ratio code to setting index; the codes are not in multiplier order.
+static const uint8_t kIndexOfCode[8] = {5, 6, 4, 7, 1, 2, 8, 3};
+
+// The product of a float and ten is exact in extended precision, so the
+// only rounding is the one to an integer.
+TTenths TenthsOf(float x) {
+  long double rounded = RoundToNearestEven((long double)x * 10.0L);
+  TTenths result = {false, 0};
+  if (rounded >= -2147483648.0L && rounded <= 2147483647.0L) {
+    result.Valid = true;
+    result.Value = (int32_t)rounded;
+  }
+  return result;
+}
+
+const TMultiplierSetting *SettingByTenths(int32_t tenths) {
+  for (const TMultiplierSetting &s : MultiplierSettings)
+    if (s.Tenths == tenths)
+      return &s;
+  return nullptr;
+}
+
+const TMultiplierSetting *SettingByIndex(unsigned index) {
+  if (index < 1 || index > 8)
+    return nullptr;
+  return &MultiplierSettings[index - 1];
+}
+
+const TMultiplierSetting *SettingByRatioCode(unsigned code) {
+  return &MultiplierSettings[kIndexOfCode[code & 7] - 1];
+}
+
+unsigned RatioCodeOf(uint16_t portValue) { return (portValue & 0xE0) >> 5; }

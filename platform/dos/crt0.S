@@ -1,0 +1,18 @@
+/* Entry of every DOS program of the suite: tiny model, CS = DS = ES = SS.
+   gcc's 16-bit output addresses memory through ESP and EBP, so ESP is
+   zero-extended before anything else; DOS leaves junk in the upper half. */
+        .code16
+        .section .text.crt0,"ax",@progbits
+        .globl  _start
+_start:
+        cld
+        movzwl  %sp, %esp
+        movw    $__bss_start, %di
+        movw    $__bss_end, %cx
+        subw    %di, %cx
+        xorb    %al, %al
+        rep stosb
+        fninit
+        calll   main
+        movb    $0x4c, %ah
+        int     $0x21

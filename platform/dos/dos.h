@@ -1,0 +1,76 @@
+// INT 21h, the subset the suite uses. Pointers are offsets in DS, which is
+// the program's only segment.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace dos {
+
+constexpr uint16_t kStdin = 0, kStdout = 1, kStderr = 2;
+
+// One INT 21h call. AX in and out; returns the carry flag (error).
+static inline bool Int21(uint16_t *ax, uint16_t bx = 0, uint16_t cx = 0,
+                         const void *dx = nullptr) {
+  bool carry;
+  __asm__ volatile("int $0x21"
+                   : "+a"(*ax), "=@ccc"(carry), "+b"(bx), "+c"(cx)
+                   : "d"(dx)
+                   : "memory");
+  return carry;
+}
+
+// Each returns the DOS error code in *error (0 on success).
+static inline uint16_t Open(const char *path, uint8_t mode, uint16_t *error) {
+  uint16_t ax = 0x3D00 | mode;
+  bool failed = Int21(&ax, 0, 0, path);
+  *error = failed ? ax : 0;
+  return ax;
+}
+
+static inline uint16_t Create(const char *path, uint16_t *error) {
+  uint16_t ax = 0x3C00;
+  bool failed = Int21(&ax, 0, 0, path);
+  *error = failed ? ax : 0;
+  return ax;
+}
+
+static inline uint16_t Read(uint16_t handle, void *buffer, uint16_t count,
+                            uint16_t *error) {
+  uint16_t ax = 0x3F00;
+  bool failed = Int21(&ax, handle, count, buffer);
+  *error = failed ? ax : 0;
+  return failed ? 0 : ax;
+}
+
+static inline uint16_t Write(uint16_t handle, const void *buffer,
+                             uint16_t count, uint16_t *error) {
+  uint16_t ax = 0x4000;
+  bool failed = Int21(&ax, handle, count, buffer);
+  *error = failed ? ax : 0;
+  return failed ? 0 : ax;
+}
+
+static inline uint16_t Close(uint16_t handle) {
+  uint16_t ax = 0x3E00;
+  return Int21(&ax, handle) ? ax : 0;
+}
+
+static inline uint16_t Delete(const char *path) {
+  uint16_t ax = 0x4100;
+  return Int21(&ax, 0, 0, path) ? ax : 0;
+}
+
+// Sets an interrupt vector to a routine of this program (segment = DS).
+static inline void SetVector(uint8_t number, void (*handler)()) {
+  uint16_t ax = 0x2500 | number;
+  Int21(&ax, 0, 0, (const void *)handler);
+}
+
+[[noreturn]] static inline void Exit(uint8_t code) {
+  uint16_t ax = 0x4C00 | code;
+  Int21(&ax);
+  __builtin_unreachable();
+}
+
+} // namespace dos

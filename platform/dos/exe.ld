@@ -1,0 +1,65 @@
+/* A tiny-model MZ .exe: a 32-byte header, no relocations, and a load
+   module that DOS places right after the PSP with CS = SS = PSP (the
+   header's 0xFFF0) and IP = 0x100, as in a .com. The header lies at
+   0xE0..0xFF so that the file offset of an address is address - 0xE0.
+
+   A program whose control-port words are patched defines PORT_WORDS_AT,
+   the address of the first word; the linker then places .text.ports so
+   that the words land there. */
+OUTPUT_FORMAT("elf32-i386")
+ENTRY(_start)
+
+PspCommandTail = 0x80;
+PROVIDE(PORT_WORDS_AT = 0);
+
+SECTIONS
+{
+  . = 0xE0;
+  .header : {
+    SHORT(0x5A4D)                                   /* "MZ" */
+    SHORT((__image_end - 0xE0) % 512)               /* bytes in last page */
+    SHORT((__image_end - 0xE0 + 511) / 512)         /* pages */
+    SHORT(0)                                        /* relocations */
+    SHORT(2)                                        /* header paragraphs */
+    SHORT((0x10000 - __image_end + 15) / 16)        /* minimum extra */
+    SHORT(0xFFFF)                                   /* maximum extra */
+    SHORT(0xFFF0)                                   /* SS: the PSP */
+    SHORT(0xFFFE)                                   /* SP */
+    SHORT(0)                                        /* checksum */
+    SHORT(0x0100)                                   /* IP */
+    SHORT(0xFFF0)                                   /* CS: the PSP */
+    SHORT(0x1C)                                     /* relocation table */
+    SHORT(0)                                        /* overlay */
+    LONG(0)
+  }
+  ASSERT(. == 0x100, "MZ header must be 32 bytes")
+
+  .text.head 0x100 : {
+    KEEP(*(.text.crt0))
+    /* The DOS layer fills the room before the port routines. */
+    *(.text.msr)
+    */platform/dos/*.obj(.text .text.*)
+  }
+  .text.ports (PORT_WORDS_AT != 0 ? PORT_WORDS_AT - 1 : .) : {
+    KEEP(*(.text.ports))
+  }
+  .text : {
+    *(.text .text.*)
+    *(.rodata .rodata.*)
+    *(.data .data.*)
+    __image_end = .;
+  }
+  ASSERT(PORT_WORDS_AT == 0 ||
+         (OutControlPortWord == PORT_WORDS_AT &&
+          InControlPortWord == PORT_WORDS_AT + 6),
+         "control-port words are not at their patch-table offsets")
+
+  .bss (NOLOAD) : {
+    __bss_start = .;
+    *(.bss .bss.* COMMON)
+    __bss_end = .;
+  }
+  ASSERT(__bss_end <= 0xF000, "program does not leave room for its stack")
+
+  /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.debug*) }
+}

@@ -1,0 +1,10 @@
+/* void platform::WritePowerRegister(uint32_t low): EPMR = 0:low. The
+   argument comes in EAX (-mregparm=3). */
+        .code16
+        .section .text.msr,"ax",@progbits
+        .globl  _ZN8platform18WritePowerRegisterEj
+_ZN8platform18WritePowerRegisterEj:
+        xorl    %edx, %edx
+        movl    $0xC0000086, %ecx
+        wrmsr
+        retl
