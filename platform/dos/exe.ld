@@ -37,11 +37,10 @@ SECTIONS
   .text.head 0x100 : {
     KEEP(*(.text.crt0))
     /* The DOS layer fills the room before the port routines. */
-    *(.text.msr)
     */platform/dos/*.obj(.text .text.*)
   }
-  .text.ports (PORT_WORDS_AT != 0 ? PORT_WORDS_AT - 1 : .) : {
-    KEEP(*(.text.ports))
+  .portcode (PORT_WORDS_AT != 0 ? PORT_WORDS_AT - 1 : .) : {
+    KEEP(*(.portcode))
   }
   .text : {
     *(.text .text.*)

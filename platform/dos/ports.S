@@ -7,7 +7,7 @@
    bool platform::OutControlPort(uint32_t value)
    bool platform::InControlPort(uint32_t *value)                          */
         .code16
-        .section .text.ports,"ax",@progbits
+        .section .portcode,"ax",@progbits
         .globl  _ZN8platform14OutControlPortEj
         .globl  _ZN8platform13InControlPortEPj
         .globl  OutControlPortWord

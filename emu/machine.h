@@ -1,0 +1,74 @@
+// An emulated PC with an AMD K6-2+ that runs one DOS program in real mode
+// and records every port and model-specific-register access.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace k6emu {
+
+enum class AccessKind : uint8_t { In, Out, Wrmsr, Rdmsr };
+
+struct Access {
+  AccessKind Kind;
+  uint32_t Address; // port number or MSR number
+  uint8_t Width;    // bits: 8, 16, 32 (ports) or 64 (MSRs)
+  uint64_t Value;
+};
+
+struct Cpu {
+  bool HasCpuid = true; // false: a 386/486, EFLAGS.ID cannot be toggled
+  std::string Vendor = "AuthenticAMD";
+  uint8_t Family = 5, Model = 13, Stepping = 0;
+  bool Virtual86 = false; // SMSW shows PE; WRMSR and RDMSR fault
+};
+
+// EPMR (MSR 0xC0000086) and the BVC register at I/O base + 8.
+struct PowerState {
+  uint64_t Epmr = 0;
+  uint32_t Bvc = 0x0000000A; // VIDO resets to 01010b
+  bool BvcWritten = false;   // until the first write, IBF (bits 7..5) reads 0
+};
+
+struct Config {
+  std::string DriveC;     // host folder for C:\ (required)
+  std::string CurrentDir; // host folder of the current directory; empty: DriveC
+  Cpu Cpu;
+  PowerState Power;
+  std::vector<std::string> InputLines; // typed at the console, in order
+  unsigned BreakAtRead = 0;            // Ctrl-Break at this console read; 0: never
+  uint64_t DiskFree = UINT64_MAX;      // bytes that writes may still add
+  unsigned MaxHandles = 20;            // the process's handle table, 0..4 included
+  uint64_t MaxInstructions = 50000000;
+};
+
+enum class Outcome {
+  Exited,       // INT 21h/4Ch or INT 20h; ExitCode holds the code
+  BreakExit,    // Ctrl-Break with DOS's own INT 23h handler
+  CpuFault,     // an exception the program did not expect (#GP, #UD, ...)
+  InstructionLimit,
+  Unsupported,  // an interrupt or INT 21h function the machine lacks
+  LoadError,
+};
+
+struct Result {
+  Outcome Outcome = Outcome::LoadError;
+  int ExitCode = -1;
+  std::string Stdout, Stderr;  // handles 1 and 2, byte for byte
+  std::vector<Access> Trace;   // in program order
+  uint64_t Instructions = 0;   // executed from entry to exit
+  std::string Message;         // what went wrong, for every outcome but Exited
+  PowerState Power;            // at the end of the run
+};
+
+// Runs a DOS .exe or .com. commandTail is the raw tail placed at PSP:81h
+// (at most 126 bytes; DOS puts a blank before the first word).
+Result Run(const Config &config, const std::string &programPath,
+           const std::string &commandTail);
+
+// One line per access, e.g. "OUT   0xFFF8 32 0x0000126A".
+std::string FormatTrace(const std::vector<Access> &trace);
+
+} // namespace k6emu
