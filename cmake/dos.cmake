@@ -15,9 +15,11 @@ execute_process(COMMAND gcc -print-file-name=include
 
 # -march=i386: the default emits CMOV, which a K6 lacks. -mregparm=3: all
 # code is ours, and register arguments make the 16-bit code much smaller;
-# assembly routines take their arguments in EAX, EDX, ECX.
+# assembly routines take their arguments in EAX, EDX, ECX. Whole-program
+# optimisation and the ABI's data alignment save a fifth of every program.
 set(ZARMO_DOS_FLAGS
-    "-m16 -march=i386 -Os -mregparm=3 -ffreestanding -nostdinc -fno-pic -fno-pie \
+    "-m16 -march=i386 -Os -mregparm=3 -flto -malign-data=abi -fomit-frame-pointer \
+-ffreestanding -nostdinc -fno-pic -fno-pie \
 -fno-asynchronous-unwind-tables -fno-stack-protector -fcf-protection=none \
 -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections \
 -fno-tree-loop-distribute-patterns -isystem ${ZARMO_GCC_INCLUDE}")
@@ -26,5 +28,9 @@ set(CMAKE_CXX_FLAGS_INIT
     "${ZARMO_DOS_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics")
 set(CMAKE_ASM_FLAGS_INIT "-m16 -march=i386")
 
+# The compiler driver links, for the link-time optimisation; no C library,
+# no start files: crt0.S and our linker scripts make the whole program.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "ld -m elf_i386 --gc-sections --build-id=none <LINK_FLAGS> <OBJECTS> -o <TARGET>")
+    "<CMAKE_CXX_COMPILER> <FLAGS> -nostdlib -static -Wl,-m,elf_i386 \
+-Wl,--gc-sections -Wl,--build-id=none -Wl,--no-warn-rwx-segments \
+<LINK_FLAGS> <OBJECTS> -o <TARGET>")

@@ -4,7 +4,6 @@
 #include "core/controller.h"
 #include "core/multiplier_text.h"
 #include "core/settings.h"
-#include "core/x87.h"
 #include "platform/platform.h"
 
 #ifndef ZARMO_STANDALONE
@@ -31,34 +30,42 @@ static const char kUsage[] =
     "Example  : \"" TOOL " 6\" (without quotes) sets the clock multiplier to 6." CRLF
     CLOSING;
 
-static void Print(const char *text, size_t length) {
+// Every text of the tool is NUL-terminated; one call per line keeps the
+// 16-bit code small.
+static void Print(const char *text) {
+  size_t length = 0;
+  while (text[length])
+    ++length;
   platform::WriteOut(text, length);
 }
 
-template <size_t N> static void Print(const char (&text)[N]) {
-  Print(text, N - 1);
+// Lines that end in a multiplier are printed whole, with its three
+// characters filled in before the line end.
+static char sReportLine[] = "Current (soft) multiplier setting is 0.0" CRLF;
+static char sSetLine[] = "Clock multiplier is now 0.0" CRLF;
+template <size_t N> static char *ValueOf(char (&line)[N]) {
+  return line + N - 6;
 }
 
 #if ZARMO_STANDALONE
 // The register write faults on another processor and traps under a memory
-// manager or in a DOS box, so refuse before touching anything.
-static bool MayWriteRegister() {
-  switch (platform::ProbeRegisterAccess()) {
-  case platform::RegisterAccess::Allowed:
-    return true;
-  case platform::RegisterAccess::NotK6:
-    Print("zarmo: this is not an AMD K6-2+ or K6-III+ processor; nothing "
-          "was changed." CRLF);
-    platform::Exit(1);
-  case platform::RegisterAccess::Virtual86:
-    Print("zarmo: a memory manager or DOS box is running; use zarmow "
-          "instead." CRLF);
-    platform::Exit(2);
+// manager or in a DOS box, so refuse before touching anything. The exit
+// code tells the two apart.
+static const char *const kRefusals[] = {
+    nullptr,
+    "zarmo: not a K6-2+ or K6-III+ processor; nothing changed." CRLF,
+    "zarmo: memory manager or DOS box found; use zarmow." CRLF,
+};
+
+static void RequireRegisterAccess() {
+  platform::RegisterAccess access = platform::ProbeRegisterAccess();
+  if (access != platform::RegisterAccess::Allowed) {
+    Print(kRefusals[(int)access]);
+    platform::Exit((int)access);
   }
-  return false;
 }
 #else
-static bool MayWriteRegister() { return true; }
+static void RequireRegisterAccess() {}
 #endif
 
 static void ReportMultiplier() {
@@ -67,43 +74,41 @@ static void ReportMultiplier() {
           "hardware set" CRLF);
     return;
   }
-  MayWriteRegister();
-  Print("Current (soft) multiplier setting is ");
-  Print(ReadCurrentSetting()->Label, 3);
-  Print(CRLF);
+  RequireRegisterAccess();
+  const char *label = ReadCurrentSetting()->Label;
+  char *value = ValueOf(sReportLine);
+  for (int i = 0; i < 3; ++i)
+    value[i] = label[i];
+  Print(sReportLine);
 }
 
-// Fixed point with one decimal, rounded half up at the first decimal: three
-// characters for every value that selects a setting (0 <= value < 9.95).
-// Ten times a float is exact in extended precision, so a tie is exact too.
-static void FormatOneDecimal(float value, char out[3]) {
-  long double tenths = (long double)value * 10.0L;
-  long double rounded = RoundToNearestEven(tenths);
-  if (tenths - rounded == 0.5L)
-    rounded += 1.0L;
-  uint8_t n = (uint8_t)(int16_t)rounded;
-  out[0] = (char)('0' + n / 10);
+// The value with one decimal, rounded half up at the first decimal. Ten
+// times a float is exact in extended precision and never lies half-way
+// between two integers (that would need a float of (2n + 1) / 20, which is
+// not a binary fraction), so half up and the ties-to-even rounding of the
+// tenths agree, and the tenths of a setting are its digits.
+static void FormatOneDecimal(uint8_t tenths, char out[3]) {
+  out[0] = (char)('0' + tenths / 10);
   out[1] = '.';
-  out[2] = (char)('0' + n % 10);
+  out[2] = (char)('0' + tenths % 10);
 }
 
 static bool SetMultiplier(const TWord &word) {
   float value;
   if (!ParseMultiplierText(word.Text, word.Length, &value))
     return false;
+  // The look-up takes the full 32 bits, so tenths beyond the 16-bit range
+  // find no row instead of wrapping onto one.
   TTenths tenths = TenthsOf(value);
-  if (!tenths.Valid || tenths.Value < -32768 || tenths.Value > 32767)
+  if (!tenths.Valid)
     return false;
   const TMultiplierSetting *setting = SettingByTenths(tenths.Value);
   if (!setting)
     return false;
-  MayWriteRegister();
+  RequireRegisterAccess();
   ApplySetting(setting->Index);
-  char text[3];
-  FormatOneDecimal(value, text);
-  Print("Clock multiplier is now ");
-  Print(text, 3);
-  Print(CRLF);
+  FormatOneDecimal((uint8_t)setting->Tenths, ValueOf(sSetLine));
+  Print(sSetLine);
   ClearMarker();
   return true;
 }

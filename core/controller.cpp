@@ -25,7 +25,7 @@ bool WriteControlPort() {
 }
 
 bool ReadControlPort() {
-  uint32_t value = 0;
+  uint32_t value;
   SwitchBlock(true);
   bool ok = platform::InControlPort(&value);
   SwitchBlock(false);

@@ -1,9 +1,9 @@
 #include "core/decimal.h"
 
-long double ScaleDecimal(long double mantissa, int32_t power) {
+long double ScaleDecimal(long double mantissa, int16_t power) {
   if (mantissa == 0.0L || power == 0)
     return mantissa;
-  uint32_t n = power < 0 ? -(uint32_t)power : (uint32_t)power;
+  uint16_t n = (uint16_t)(power < 0 ? -power : power);
   long double factor = 1.0L, square = 10.0L;
   while (n > 0) {
     if (n & 1)

@@ -4,61 +4,67 @@
 
 #include "core/decimal.h"
 
-static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // An exponent beyond this many decades leaves extended range whatever the
 // mantissa, so larger ones need not be counted exactly.
 static const int16_t kExponentCap = 10000;
 
-bool ParseMultiplierText(const char *text, size_t length, float *value) {
-  size_t i = 0;
-  while (i < length && text[i] == ' ')
-    ++i;
-  bool negative = false;
-  if (i < length && (text[i] == '+' || text[i] == '-'))
-    negative = text[i++] == '-';
+// Value of a decimal digit, or a value above 9 for anything else.
+static uint8_t DigitValue(char c) { return (uint8_t)(c - '0'); }
 
-  long double mantissa = 0.0L;
-  int16_t scale = 0; // digits after the point, negated
+// Reads an optional sign; true for "-".
+static bool ReadSign(const char *&p, const char *end) {
+  if (p == end || (*p != '+' && *p != '-'))
+    return false;
+  return *p++ == '-';
+}
+
+// The syntax is checked first and the value worked out afterwards, so that
+// no refusal has to unwind the x87 stack.
+bool ParseMultiplierText(const char *text, size_t length, float *value) {
+  const char *p = text, *end = text + length;
+  while (p != end && *p == ' ')
+    ++p;
+  bool negative = ReadSign(p, end);
+
+  const char *mantissa = p;
+  int16_t power = 0; // minus the digits after the point, plus the exponent
   bool digits = false, point = false;
-  for (; i < length; ++i) {
-    char c = text[i];
-    if (IsDigit(c)) {
-      mantissa = mantissa * 10.0L + (c - '0');
+  for (; p != end; ++p) {
+    if (DigitValue(*p) <= 9) {
       digits = true;
-      if (point && scale > -kExponentCap)
-        --scale;
-    } else if (c == '.' && !point) {
+      if (point && power > -kExponentCap)
+        --power;
+    } else if (*p == '.' && !point) {
       point = true;
     } else {
       break;
     }
   }
+  const char *mantissaEnd = p;
   if (!digits && !point)
     return false;
 
-  int16_t exponent = 0;
-  if (i < length && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    bool negativeExponent = false;
-    if (i < length && (text[i] == '+' || text[i] == '-'))
-      negativeExponent = text[i++] == '-';
-    if (i == length || !IsDigit(text[i]))
+  if (p != end && (*p | 0x20) == 'e') {
+    ++p;
+    bool negativeExponent = ReadSign(p, end);
+    int16_t exponent = 0;
+    if (p == end || DigitValue(*p) > 9)
       return false;
-    for (; i < length && IsDigit(text[i]); ++i)
+    for (; p != end && DigitValue(*p) <= 9; ++p)
       if (exponent < kExponentCap)
-        exponent = (int16_t)(exponent * 10 + (text[i] - '0'));
-    if (negativeExponent)
-      exponent = (int16_t)-exponent;
+        exponent = (int16_t)(exponent * 10 + DigitValue(*p));
+    power = (int16_t)(power + (negativeExponent ? -exponent : exponent));
   }
-  if (i != length)
+  if (p != end)
     return false;
 
-  long double result = ScaleDecimal(mantissa, exponent + scale);
+  long double result = 0.0L;
+  for (p = mantissa; p != mantissaEnd; ++p)
+    if (DigitValue(*p) <= 9)
+      result = result * 10 + DigitValue(*p);
+  result = ScaleDecimal(result, power);
   if (IsInfinite(result))
     return false;
-  if (negative)
-    result = -result;
-  *value = (float)result;
+  *value = (float)(negative ? -result : result);
   return true;
 }

@@ -13,14 +13,12 @@ const TMultiplierSetting MultiplierSettings[8] = {
 static const uint8_t kIndexOfCode[8] = {5, 6, 4, 7, 1, 2, 8, 3};
 
 // The product of a float and ten is exact in extended precision, so the
-// only rounding is the one to an integer.
+// only rounding is the one to an integer. INT32_MIN, the processor's answer
+// for anything out of range, is never a true result here: no float lies
+// within a twentieth of -214748364.8.
 TTenths TenthsOf(float x) {
-  long double rounded = RoundToNearestEven((long double)x * 10.0L);
-  TTenths result = {false, 0};
-  if (rounded >= -2147483648.0L && rounded <= 2147483647.0L) {
-    result.Valid = true;
-    result.Value = (int32_t)rounded;
-  }
+  int32_t tenths = RoundToInt32((long double)x * 10.0L);
+  TTenths result = {tenths != INT32_MIN, tenths};
   return result;
 }
 

@@ -16,3 +16,5 @@ _start:
         calll   main
         movb    $0x4c, %ah
         int     $0x21
+
+        .section .note.GNU-stack,"",@progbits

@@ -8,3 +8,5 @@ _ZN8platform18WritePowerRegisterEj:
         movl    $0xC0000086, %ecx
         wrmsr
         retl
+
+        .section .note.GNU-stack,"",@progbits

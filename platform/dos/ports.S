@@ -28,3 +28,5 @@ _ZN8platform13InControlPortEPj:
 1:      outl    %eax, %dx
 2:      movb    $1, %al
         retl
+
+        .section .note.GNU-stack,"",@progbits
