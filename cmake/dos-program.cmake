@@ -1,15 +1,20 @@
 # zarmo_dos_program(NAME FORMAT exe|com SOURCES ... [DEFINES ...]
-#                   [PORT_WORDS_AT addr])
+#                   [PORT_WORDS_AT addr] [OWN_STARTUP])
 # Links NAME.elf with the runtime layer and writes NAME.exe or NAME.com
-# to the distribution folder.
+# to the distribution folder. An OWN_STARTUP program brings its _start and
+# needs neither crt0 nor the C library routines.
 set(ZARMO_DOS_RUNTIME
     ${PROJECT_SOURCE_DIR}/platform/dos/crt0.S
     ${PROJECT_SOURCE_DIR}/platform/dos/string.cpp)
 
 function(zarmo_dos_program name)
-  cmake_parse_arguments(P "" "FORMAT;PORT_WORDS_AT" "SOURCES;DEFINES;LINK_DEFINES" ${ARGN})
-  add_executable(${name} ${P_SOURCES} ${ZARMO_DOS_RUNTIME})
-  set_target_properties(${name} PROPERTIES SUFFIX ".elf")
+  cmake_parse_arguments(P "OWN_STARTUP" "FORMAT;PORT_WORDS_AT" "SOURCES;DEFINES" ${ARGN})
+  if(P_OWN_STARTUP)
+    add_executable(${name} ${P_SOURCES})
+  else()
+    add_executable(${name} ${P_SOURCES} ${ZARMO_DOS_RUNTIME})
+  endif()
+  set_target_properties(${name} PROPERTIES SUFFIX ".elf" LINKER_LANGUAGE CXX)
   target_compile_definitions(${name} PRIVATE ${P_DEFINES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   set(script ${PROJECT_SOURCE_DIR}/platform/dos/${P_FORMAT}.ld)
@@ -17,9 +22,6 @@ function(zarmo_dos_program name)
   if(P_PORT_WORDS_AT)
     target_link_options(${name} PRIVATE -Wl,--defsym=PORT_WORDS_AT=${P_PORT_WORDS_AT})
   endif()
-  foreach(d ${P_LINK_DEFINES})
-    target_link_options(${name} PRIVATE -Wl,--defsym=${d})
-  endforeach()
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${script})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND objcopy -O binary $<TARGET_FILE:${name}>

@@ -1,0 +1,31 @@
+/* A .com: the image starts at PSP:0100h, file offset = address - 0x100.
+   A program may put a fixed head in .text.comhead ahead of the startup
+   code (the initializer keeps its patched word there). */
+OUTPUT_FORMAT("elf32-i386")
+ENTRY(_start)
+
+PspCommandTail = 0x80;
+
+/* A program with a patched word defines IoBaseWord; the word must stand at
+   file offset 14. Others get a stand-in that passes the check. */
+PROVIDE(IoBaseWord = 0x10E);
+
+SECTIONS
+{
+  .text 0x100 : {
+    KEEP(*(.text.comhead))
+    KEEP(*(.text.crt0))
+    *(.text .text.*)
+    *(.rodata .rodata.*)
+    *(.data .data.*)
+  }
+  ASSERT(IoBaseWord == 0x10E, "the I/O base word is not at file offset 14")
+
+  .bss (NOLOAD) : {
+    __bss_start = .;
+    *(.bss .bss.* COMMON)
+    __bss_end = .;
+  }
+  ASSERT(__bss_end <= 0xF000, "program does not leave room for its stack")
+  /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.debug*) }
+}
