@@ -4,8 +4,9 @@
 
 #include "core/decimal.h"
 
-// An exponent beyond this many decades leaves extended range whatever the
-// mantissa, so larger ones need not be counted exactly.
+// A power of ten beyond this many decades leaves extended range whatever
+// the mantissa of a text of a few thousand characters (the tools pass at
+// most 126), so larger ones saturate here instead of being counted.
 static const int16_t kExponentCap = 10000;
 
 // Value of a decimal digit, or a value above 9 for anything else.
@@ -51,8 +52,9 @@ bool ParseMultiplierText(const char *text, size_t length, float *value) {
     if (p == end || DigitValue(*p) > 9)
       return false;
     for (; p != end && DigitValue(*p) <= 9; ++p)
-      if (exponent < kExponentCap)
-        exponent = (int16_t)(exponent * 10 + DigitValue(*p));
+      exponent = exponent < kExponentCap / 10
+                     ? (int16_t)(exponent * 10 + DigitValue(*p))
+                     : kExponentCap;
     power = (int16_t)(power + (negativeExponent ? -exponent : exponent));
   }
   if (p != end)
