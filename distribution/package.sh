@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# package.sh SOURCE_DIR DIST_DIR PACKAGE_DIR
+# Writes README.TXT (CR LF) into the distribution folder, then zarmo.zip and
+# zarmo.img (a 1.44 MB FAT12 floppy) of it into the package folder. The
+# same commit gives the same bytes: every timestamp is the commit's.
+set -euo pipefail
+src=$1 dist=$2 out=$3
+
+export TZ=UTC
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$src" log -1 --format=%ct 2>/dev/null || echo 315532800)
+fi
+# FAT and zip cannot hold a time before 1980.
+[ "$SOURCE_DATE_EPOCH" -ge 315532800 ] || SOURCE_DATE_EPOCH=315532800
+export SOURCE_DATE_EPOCH
+
+sed 's/$/\r/' "$src/distribution/README.TXT" > "$dist/README.TXT"
+
+files=(README.TXT zarmoini.com zarmow.exe zarmo.exe zarmowin.exe zarmptch.exe)
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+for f in "${files[@]}"; do
+  [ -f "$dist/$f" ] || { echo "package: $dist/$f is missing" >&2; exit 1; }
+  upper=$(echo "$f" | tr a-z A-Z)
+  cp "$dist/$f" "$stage/$upper"
+  touch -d "@$SOURCE_DATE_EPOCH" "$stage/$upper"
+done
+names=()
+for f in "${files[@]}"; do names+=("$(echo "$f" | tr a-z A-Z)"); done
+
+mkdir -p "$out"
+rm -f "$out/zarmo.zip" "$out/zarmo.img"
+(cd "$stage" && zip -X -D -q "$out/zarmo.zip" "${names[@]}")
+
+# A fixed volume serial; mcopy -m keeps the staged times.
+mformat -i "$out/zarmo.img" -C -f 1440 -v ZARMO -N 5A524D4F ::
+(cd "$stage" && mcopy -m -i "$out/zarmo.img" "${names[@]}" ::)
