@@ -13,22 +13,26 @@
 #define CRLF "\r\n"
 #if ZARMO_STANDALONE
 #define TOOL "zarmo"
-#define BANNER "zarmo by Vesk is a clock multiplier util for the k6-2+ and k6-3+ (DOS only)."
+#define BANNER                                                                 \
+  "zarmo by Vesk is a clock multiplier util for the k6-2+ and k6-3+ (DOS "     \
+  "only)."
 #define CLOSING ""
 #else
 #define TOOL "zarmow"
-#define BANNER "zarmow by Vesk is a clock multiplier util for the k6-2+ and k6-3+ cpu's."
+#define BANNER                                                                 \
+  "zarmow by Vesk is a clock multiplier util for the k6-2+ and k6-3+ cpu's."
 #define CLOSING                                                                \
   CRLF "IMPORTANT: File zarmoini.com must be run in autoexec.bat for zarmow "  \
        "to work." CRLF
 #endif
 
-static const char kUsage[] =
-    CRLF BANNER CRLF CRLF
-    "Usage is : \"" TOOL "  mult\", where mult is one of [2, 3, 3.5, 4, 4.5, 5, 5.5, 6]" CRLF
-    "OR       : \"" TOOL "  =\",    to examine the current multiplier value." CRLF
-    "Example  : \"" TOOL " 6\" (without quotes) sets the clock multiplier to 6." CRLF
-    CLOSING;
+static const char kUsage[] = CRLF BANNER CRLF CRLF
+    "Usage is : \"" TOOL
+    "  mult\", where mult is one of [2, 3, 3.5, 4, 4.5, 5, 5.5, 6]" CRLF
+    "OR       : \"" TOOL
+    "  =\",    to examine the current multiplier value." CRLF
+    "Example  : \"" TOOL
+    " 6\" (without quotes) sets the clock multiplier to 6." CRLF CLOSING;
 
 // Every text of the tool is NUL-terminated; one call per line keeps the
 // 16-bit code small.

@@ -7,9 +7,9 @@ struct TMultiplierSetting {
   float Multiplier;
   uint16_t ControlWord; // 0x1200 | code << 5 | 0x0A
   int16_t Tenths;
-  uint8_t Index;        // 1..8, ascending multiplier
-  uint8_t RatioCode;    // bits 7..5 of the control port value
-  char Label[4];        // "2.0" .. "6.0"
+  uint8_t Index;     // 1..8, ascending multiplier
+  uint8_t RatioCode; // bits 7..5 of the control port value
+  char Label[4];     // "2.0" .. "6.0"
 };
 
 extern const TMultiplierSetting MultiplierSettings[8];

@@ -35,32 +35,32 @@ struct PowerState {
 struct Config {
   std::string DriveC;     // host folder for C:\ (required)
   std::string CurrentDir; // host folder of the current directory; empty: DriveC
-  Cpu Cpu;
+  k6emu::Cpu Cpu;
   PowerState Power;
   std::vector<std::string> InputLines; // typed at the console, in order
-  unsigned BreakAtRead = 0;            // Ctrl-Break at this console read; 0: never
-  uint64_t DiskFree = UINT64_MAX;      // bytes that writes may still add
-  unsigned MaxHandles = 20;            // the process's handle table, 0..4 included
+  unsigned BreakAtRead = 0;       // Ctrl-Break at this console read; 0: never
+  uint64_t DiskFree = UINT64_MAX; // bytes that writes may still add
+  unsigned MaxHandles = 20;       // the process's handle table, 0..4 included
   uint64_t MaxInstructions = 50000000;
 };
 
 enum class Outcome {
-  Exited,       // INT 21h/4Ch or INT 20h; ExitCode holds the code
-  BreakExit,    // Ctrl-Break with DOS's own INT 23h handler
-  CpuFault,     // an exception the program did not expect (#GP, #UD, ...)
+  Exited,    // INT 21h/4Ch or INT 20h; ExitCode holds the code
+  BreakExit, // Ctrl-Break with DOS's own INT 23h handler
+  CpuFault,  // an exception the program did not expect (#GP, #UD, ...)
   InstructionLimit,
-  Unsupported,  // an interrupt or INT 21h function the machine lacks
+  Unsupported, // an interrupt or INT 21h function the machine lacks
   LoadError,
 };
 
 struct Result {
-  Outcome Outcome = Outcome::LoadError;
+  k6emu::Outcome Outcome = k6emu::Outcome::LoadError;
   int ExitCode = -1;
-  std::string Stdout, Stderr;  // handles 1 and 2, byte for byte
-  std::vector<Access> Trace;   // in program order
-  uint64_t Instructions = 0;   // executed from entry to exit
-  std::string Message;         // what went wrong, for every outcome but Exited
-  PowerState Power;            // at the end of the run
+  std::string Stdout, Stderr; // handles 1 and 2, byte for byte
+  std::vector<Access> Trace;  // in program order
+  uint64_t Instructions = 0;  // executed from entry to exit
+  std::string Message;        // what went wrong, for every outcome but Exited
+  PowerState Power;           // at the end of the run
 };
 
 // Runs a DOS .exe or .com. commandTail is the raw tail placed at PSP:81h

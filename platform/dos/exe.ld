@@ -11,6 +11,9 @@ ENTRY(_start)
 
 PspCommandTail = 0x80;
 PROVIDE(PORT_WORDS_AT = 0);
+/* A program without port routines still passes the check below. */
+PROVIDE(OutControlPortWord = 0);
+PROVIDE(InControlPortWord = 0);
 
 SECTIONS
 {

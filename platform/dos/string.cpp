@@ -6,10 +6,7 @@ extern "C" {
 
 void *memcpy(void *dest, const void *src, size_t n) {
   void *d = dest;
-  __asm__ volatile("rep movsb"
-                   : "+D"(d), "+S"(src), "+c"(n)
-                   :
-                   : "memory");
+  __asm__ volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
   return dest;
 }
 

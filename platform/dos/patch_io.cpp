@@ -1,0 +1,62 @@
+// The patch utility's system layer on DOS: handles through INT 21h, the
+// console through handle 0, and an INT 23h handler of its own.
+#include "patcher/patch_io.h"
+
+#include "platform/dos/dos.h"
+
+namespace patchio {
+
+// Several KiB per call, and room to spare in the 64 KiB segment.
+static uint8_t sCopyBuffer[8192];
+
+void WriteScreen(const char *text, size_t length) {
+  uint16_t error;
+  dos::Write(dos::kStdout, text, (uint16_t)length, &error);
+}
+
+// The console hands over a whole typed line with its CR LF and echoes it
+// itself; a file behind handle 0 may give several lines at once.
+size_t ReadInput(char *buffer, size_t capacity) {
+  uint16_t error;
+  return dos::Read(dos::kStdin, buffer, (uint16_t)capacity, &error);
+}
+
+void EchoLine(const char *, size_t) {}
+
+// DOS calls INT 23h with the program's own registers and stack, and
+// allows the exit call there.
+__attribute__((naked)) static void ExitOnBreak() {
+  __asm__ volatile("movw $0x4CFF, %ax\n\tint $0x21");
+}
+
+void HookBreak() { dos::SetVector(0x23, ExitOnBreak); }
+
+uint16_t OpenForUpdate(const char *name, THandle *handle) {
+  uint16_t error;
+  *handle = dos::Open(name, 2, &error);
+  return error;
+}
+
+uint16_t CreateFile(const char *name, THandle *handle) {
+  uint16_t error;
+  *handle = dos::Create(name, &error);
+  return error;
+}
+
+size_t ReadFile(THandle handle, void *buffer, size_t count, uint16_t *error) {
+  return dos::Read((uint16_t)handle, buffer, (uint16_t)count, error);
+}
+
+size_t WriteFile(THandle handle, const void *buffer, size_t count) {
+  uint16_t error;
+  return dos::Write((uint16_t)handle, buffer, (uint16_t)count, &error);
+}
+
+uint16_t CloseFile(THandle handle) { return dos::Close((uint16_t)handle); }
+
+uint8_t *CopyBuffer(size_t *capacity) {
+  *capacity = sizeof sCopyBuffer;
+  return sCopyBuffer;
+}
+
+} // namespace patchio

@@ -1,0 +1,163 @@
+// The patch utility's system layer on Linux: POSIX files in the current
+// directory, errno turned into the DOS code a DOS run would give.
+#include "patcher/patch_io.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace patchio {
+
+// Large blocks keep the copy of a big file near the speed of cp.
+static uint8_t sCopyBuffer[1 << 20];
+
+static uint16_t DosError(int error) {
+  switch (error) {
+  case ENOENT:
+    return 2;
+  case ENOTDIR:
+  case ENAMETOOLONG:
+  case ELOOP:
+    return 3;
+  case EMFILE:
+  case ENFILE:
+    return 4;
+  case EACCES:
+  case EPERM:
+  case EROFS:
+  case EISDIR:
+  case ETXTBSY:
+    return 5;
+  case EBADF:
+    return 6;
+  case ENOMEM:
+    return 8;
+  case EBUSY:
+  case EAGAIN:
+    return 32; // sharing violation
+  case ENOSPC:
+  case EDQUOT:
+    return 39; // disk full
+  default:
+    return 31; // general failure
+  }
+}
+
+void WriteScreen(const char *text, size_t length) {
+  while (length) {
+    ssize_t n = write(STDOUT_FILENO, text, length);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;
+    text += n;
+    length -= (size_t)n;
+  }
+}
+
+size_t ReadInput(char *buffer, size_t capacity) {
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, buffer, capacity);
+    if (n >= 0)
+      return (size_t)n;
+    if (errno != EINTR)
+      return 0;
+  }
+}
+
+// A terminal echoes what is typed; a pipe or file does not, so the screen
+// shows the taken line as a DOS console would.
+void EchoLine(const char *text, size_t length) {
+  if (isatty(STDIN_FILENO))
+    return;
+  WriteScreen(text, length);
+  WriteScreen("\r\n", 2);
+}
+
+static void ExitOnBreak(int) { _exit(255); }
+
+void HookBreak() {
+  struct sigaction action = {};
+  action.sa_handler = ExitOnBreak;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// DOS's read-only attribute binds every user; without write permission
+// bits a file is read-only here even for root, who could write it.
+static bool ReadOnly(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 &&
+         !(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+}
+
+// Opens name with flags; 0, or the DOS code of the failure.
+static uint16_t OpenWritable(const char *name, int flags, THandle *handle) {
+  int fd = open(name, flags | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return DosError(errno);
+  if (ReadOnly(fd)) {
+    close(fd);
+    return 5;
+  }
+  *handle = fd;
+  return 0;
+}
+
+uint16_t OpenForUpdate(const char *name, THandle *handle) {
+  return OpenWritable(name, O_RDWR, handle);
+}
+
+// Truncated only after the read-only test, so a refused file keeps its
+// content.
+uint16_t CreateFile(const char *name, THandle *handle) {
+  if (uint16_t error = OpenWritable(name, O_WRONLY | O_CREAT, handle))
+    return error;
+  if (ftruncate(*handle, 0) != 0) {
+    uint16_t error = DosError(errno);
+    close(*handle);
+    return error;
+  }
+  return 0;
+}
+
+size_t ReadFile(THandle handle, void *buffer, size_t count, uint16_t *error) {
+  size_t done = 0;
+  *error = 0;
+  while (done < count) {
+    ssize_t n = read(handle, (uint8_t *)buffer + done, count - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      *error = DosError(errno);
+    if (n <= 0)
+      break;
+    done += (size_t)n;
+  }
+  return done;
+}
+
+size_t WriteFile(THandle handle, const void *buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(handle, (const uint8_t *)buffer + done, count - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += (size_t)n;
+  }
+  return done;
+}
+
+uint16_t CloseFile(THandle handle) {
+  return close(handle) == 0 ? 0 : DosError(errno);
+}
+
+uint8_t *CopyBuffer(size_t *capacity) {
+  *capacity = sizeof sCopyBuffer;
+  return sCopyBuffer;
+}
+
+} // namespace patchio
