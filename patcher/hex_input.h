@@ -1,0 +1,25 @@
+// The hexadecimal number reader of the address prompt: up to eight digits,
+// a 32-bit result, an optional "$" or "0x" prefix and "h" suffix.
+#pragma once
+
+#include <stdint.h>
+
+// A text of at most 31 characters, as the address prompt keeps it.
+constexpr uint8_t kShortTextCapacity = 31;
+struct TShortText {
+  uint8_t Length;
+  char Chars[kShortTextCapacity];
+};
+
+struct THexValue {
+  bool Bit31Set;
+  int32_t LowBits; // the number with bit 31 cleared
+};
+
+// Replaces s by its first token (separators: form feed, CR, space), cut to
+// capacity characters.
+void TrimToken(TShortText &s, uint8_t capacity);
+
+// Leaves s holding its token and parses it. value holds the digits read
+// even when invalid is set.
+void ParseHex(TShortText &s, THexValue &value, bool &invalid);

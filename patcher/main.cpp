@@ -1,0 +1,3 @@
+#include "patcher/patch_run.h"
+
+int main() { return RunPatch(); }

@@ -1,0 +1,280 @@
+#include "patcher/patch_run.h"
+
+#include "patcher/hex_input.h"
+#include "patcher/patch_io.h"
+#include "patcher/patch_table.h"
+
+#define CRLF "\r\n"
+
+namespace {
+
+// Ctrl-Break and the end of input at a prompt both end the run here.
+constexpr int kLeftAtPrompt = 255;
+
+const char kLogName[] = "zarmptch.log";
+
+// Each screen or log write is put together here first, so that one line
+// (or a few, written together) costs one call.
+struct {
+  char Text[160];
+  uint8_t Length;
+} Line;
+
+// Console input comes in chunks that may hold part of a line (keyboard)
+// or several lines (a file); what is left waits for the next read.
+struct {
+  char Bytes[128];
+  uint8_t Start, End;
+} Input;
+
+patchio::THandle LogFile;
+patchio::THandle Inputs[kPatchTargets];
+bool Found[kPatchTargets];
+
+// Kept out of line: the 16-bit code of each call site is much smaller.
+#define OUT_OF_LINE __attribute__((noinline))
+
+OUT_OF_LINE void Put(const char *text, size_t length) {
+  for (size_t i = 0; i < length && Line.Length < sizeof Line.Text; ++i)
+    Line.Text[Line.Length++] = text[i];
+}
+
+OUT_OF_LINE void Put(const char *text) {
+  size_t length = 0;
+  while (text[length])
+    ++length;
+  Put(text, length);
+}
+
+OUT_OF_LINE void PutNumber(uint16_t n) {
+  char digits[5];
+  uint8_t count = 0;
+  do
+    digits[count++] = (char)('0' + n % 10);
+  while (n /= 10);
+  while (count)
+    Put(&digits[--count], 1);
+}
+
+OUT_OF_LINE void Show() {
+  patchio::WriteScreen(Line.Text, Line.Length);
+  Line.Length = 0;
+}
+
+// The report of a failed file operation; the code becomes the exit status.
+int Fail(uint16_t code, const char *doing, const char *name) {
+  Line.Length = 0;
+  Put("Error ");
+  PutNumber(code);
+  Put(doing);
+  Put(name);
+  Put(CRLF);
+  Show();
+  return code;
+}
+
+// Writes the collected line to the log; 0 or the exit status of the
+// failure.
+OUT_OF_LINE int Log() {
+  uint8_t length = Line.Length;
+  Line.Length = 0;
+  if (patchio::WriteFile(LogFile, Line.Text, length) != length)
+    return Fail(kWriteFailed, " writing ", kLogName);
+  return 0;
+}
+
+// One console line, cut to its first 31 characters; false at the end of
+// input, which DOS also signals by a line that begins with Ctrl-Z.
+bool ReadLine(TShortText &text) {
+  text.Length = 0;
+  size_t seen = 0;
+  char last = 0;
+  for (;;) {
+    if (Input.Start == Input.End) {
+      Input.Start = 0;
+      Input.End = (uint8_t)patchio::ReadInput(Input.Bytes, sizeof Input.Bytes);
+      if (!Input.End) {
+        if (!seen)
+          return false;
+        break;
+      }
+    }
+    char c = Input.Bytes[Input.Start++];
+    if (c == '\n')
+      break;
+    if (c == 26 && !seen)
+      return false;
+    last = c;
+    if (++seen <= kShortTextCapacity)
+      text.Chars[text.Length++] = c;
+  }
+  if (last == '\r' && seen <= kShortTextCapacity)
+    --text.Length;
+  patchio::EchoLine(text.Chars, text.Length);
+  return true;
+}
+
+// Asks until the entry is a multiple of 16 up to 0xFFF0; entry is left
+// holding the token. False at the end of input.
+bool ReadBaseAddress(TShortText &entry, uint16_t &base) {
+  for (;;) {
+    Put("Enter Base I/O address to use (Hexadecimal format, 4 digit max) > ");
+    Show();
+    if (!ReadLine(entry))
+      return false;
+    THexValue value;
+    bool invalid;
+    ParseHex(entry, value, invalid);
+    if (value.Bit31Set || (value.LowBits & 0x7FFF0000)) {
+      Put("Address to large" CRLF);
+      invalid = true;
+    }
+    if (value.LowBits & 0xF) {
+      Put("Base address must be on 16 byte boudnary (make last digit "
+          "zero)" CRLF);
+      invalid = true;
+    }
+    if (!invalid) {
+      base = (uint16_t)value.LowBits;
+      return true;
+    }
+    Put("Invalid hex address, Re-do (or ctrl-break to abort)" CRLF CRLF);
+    Show();
+  }
+}
+
+// The answer to the continue question, 'y' or 'n' (either case folded);
+// 0 at the end of input. Wrong answers are passed over in silence.
+char AskToContinue() {
+  Put(CRLF "Warning : Not all target files where found." CRLF
+           "Details : You should preferably patch the following three files "
+           "all at the" CRLF
+           "          same time: zarmoini.com, zarmow.exe and zarmowin.exe. "
+           "At least one" CRLF
+           "          of these was not found, do you want to continue (y/n) ? "
+           "> ");
+  Show();
+  TShortText line;
+  char answer;
+  do {
+    if (!ReadLine(line))
+      return 0;
+    answer = line.Length ? (char)(line.Chars[0] | 0x20) : 0;
+  } while (answer != 'y' && answer != 'n');
+  return answer;
+}
+
+// Closes the log, then every input that was opened, in table order.
+int Finish() {
+  if (uint16_t error = patchio::CloseFile(LogFile))
+    return Fail(error, " closing ", kLogName);
+  for (uint8_t k = 0; k < kPatchTargets; ++k)
+    if (Found[k])
+      if (uint16_t error = patchio::CloseFile(Inputs[k]))
+        return Fail(error, " closing ", PatchTable[k].InputName);
+  return 0;
+}
+
+// The copies, each reported on one screen line and three log lines.
+int WritePatchedCopies(const TShortText &token, uint16_t base) {
+  for (uint8_t k = 0; k < kPatchTargets; ++k) {
+    if (!Found[k])
+      continue;
+    const TPatchTarget &row = PatchTable[k];
+    Put("Checking ");
+    Put(row.InputName);
+    Put(" ...");
+    Show();
+    patchio::THandle output;
+    if (uint16_t error = patchio::CreateFile(row.OutputName, &output))
+      return Fail(error, " creating ", row.OutputName);
+    if (uint16_t error = CopyWithPatches(Inputs[k], output, row, base))
+      return Fail(error, " copying to ", row.OutputName);
+    Put("Done (output file is ");
+    Put(row.OutputName);
+    Put(")" CRLF);
+    Show();
+    Put(CRLF);
+    Put(row.InputName);
+    Put(" was patched with new Hex IO base addr =");
+    Put(token.Chars, token.Length);
+    Put(CRLF "Original file unchanged, Patched file written to ");
+    Put(row.OutputName);
+    Put(CRLF);
+    if (int status = Log())
+      return status;
+  }
+  return 0;
+}
+
+} // namespace
+
+int RunPatch() {
+  patchio::HookBreak();
+  Put("Patch utility by Vesk" CRLF CRLF);
+  Show();
+  if (uint16_t error = patchio::CreateFile(kLogName, &LogFile))
+    return Fail(error, " creating ", kLogName);
+  Put("Checking for Target Files :" CRLF);
+  if (int status = Log())
+    return status;
+
+  uint8_t found = 0;
+  for (uint8_t k = 0; k < kPatchTargets; ++k) {
+    const char *name = PatchTable[k].InputName;
+    Found[k] = patchio::OpenForUpdate(name, &Inputs[k]) == 0;
+    found += Found[k];
+    Put("     ");
+    Put(name);
+    Put(Found[k] ? " ... Found" CRLF : " ... fl, Not Found" CRLF);
+    if (int status = Log())
+      return status;
+    if (!Found[k]) {
+      Put("Not found  : ");
+      Put(name);
+      Put(CRLF);
+      Show();
+    }
+  }
+
+  if (!found) {
+    Put("Error, no target files found." CRLF);
+    Show();
+    Put(CRLF "No target files found. Patch aborted" CRLF);
+    if (int status = Log())
+      return status;
+    return Finish();
+  }
+  if (found == kPatchTargets) {
+    Put("All target files found" CRLF);
+    Show();
+    Put("All target files found." CRLF);
+  } else {
+    char answer = AskToContinue();
+    if (!answer)
+      return kLeftAtPrompt;
+    Put(CRLF "Warning, not all target files where found ..." CRLF);
+    if (answer == 'n') {
+      Put("Aborted by user request." CRLF);
+      if (int status = Log())
+        return status;
+      return Finish();
+    }
+    Put("Continuing anyway" CRLF);
+  }
+  if (int status = Log())
+    return status;
+
+  TShortText entry;
+  uint16_t base;
+  if (!ReadBaseAddress(entry, base))
+    return kLeftAtPrompt;
+  Put(CRLF "Valid Hex base address supplied.   Hex=");
+  Put(entry.Chars, entry.Length);
+  Put(CRLF);
+  if (int status = Log())
+    return status;
+  if (int status = WritePatchedCopies(entry, base))
+    return status;
+  return Finish();
+}
