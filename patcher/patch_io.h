@@ -17,7 +17,8 @@ void WriteScreen(const char *text, size_t length);
 // Up to `capacity` bytes of console input as they come; 0 at the end of
 // input.
 size_t ReadInput(char *buffer, size_t capacity);
-// Shows a line the program took when the system did not echo it itself.
+// Shows a line that was read, with its line end, where the system did not
+// echo it as it was typed.
 void EchoLine(const char *text, size_t length);
 
 // From here on, Ctrl-Break (SIGINT on Linux) ends the program at once

@@ -84,17 +84,15 @@ OUT_OF_LINE int Log() {
 }
 
 // One console line, cut to its first 31 characters; false at the end of
-// input, which DOS also signals by a line that begins with Ctrl-Z.
+// input, which DOS also signals by a line that begins with Ctrl-Z. The
+// whole line is gathered in Line for the echo.
 bool ReadLine(TShortText &text) {
-  text.Length = 0;
-  size_t seen = 0;
-  char last = 0;
   for (;;) {
     if (Input.Start == Input.End) {
       Input.Start = 0;
       Input.End = (uint8_t)patchio::ReadInput(Input.Bytes, sizeof Input.Bytes);
       if (!Input.End) {
-        if (!seen)
+        if (!Line.Length)
           return false;
         break;
       }
@@ -102,15 +100,20 @@ bool ReadLine(TShortText &text) {
     char c = Input.Bytes[Input.Start++];
     if (c == '\n')
       break;
-    if (c == 26 && !seen)
+    if (c == 26 && !Line.Length)
       return false;
-    last = c;
-    if (++seen <= kShortTextCapacity)
-      text.Chars[text.Length++] = c;
+    Put(&c, 1);
   }
-  if (last == '\r' && seen <= kShortTextCapacity)
-    --text.Length;
-  patchio::EchoLine(text.Chars, text.Length);
+  if (Line.Length && Line.Text[Line.Length - 1] == '\r')
+    --Line.Length;
+  text.Length = 0;
+  while (text.Length < Line.Length && text.Length < kShortTextCapacity) {
+    text.Chars[text.Length] = Line.Text[text.Length];
+    ++text.Length;
+  }
+  Put(CRLF);
+  patchio::EchoLine(Line.Text, Line.Length);
+  Line.Length = 0;
   return true;
 }
 
@@ -148,11 +151,12 @@ bool ReadBaseAddress(TShortText &entry, uint16_t &base) {
 char AskToContinue() {
   Put(CRLF "Warning : Not all target files where found." CRLF
            "Details : You should preferably patch the following three files "
-           "all at the" CRLF
-           "          same time: zarmoini.com, zarmow.exe and zarmowin.exe. "
-           "At least one" CRLF
-           "          of these was not found, do you want to continue (y/n) ? "
-           "> ");
+           "all at the" CRLF);
+  Show();
+  Put("          same time: zarmoini.com, zarmow.exe and zarmowin.exe. "
+      "At least one" CRLF
+      "          of these was not found, do you want to continue (y/n) ? "
+      "> ");
   Show();
   TShortText line;
   char answer;

@@ -68,12 +68,10 @@ size_t ReadInput(char *buffer, size_t capacity) {
 }
 
 // A terminal echoes what is typed; a pipe or file does not, so the screen
-// shows the taken line as a DOS console would.
+// then shows the line as a DOS console would.
 void EchoLine(const char *text, size_t length) {
-  if (isatty(STDIN_FILENO))
-    return;
-  WriteScreen(text, length);
-  WriteScreen("\r\n", 2);
+  if (!isatty(STDIN_FILENO))
+    WriteScreen(text, length);
 }
 
 static void ExitOnBreak(int) { _exit(255); }
