@@ -1,0 +1,24 @@
+# Windows 95 and later: a CRT-free i686 GUI program built with MinGW-w64.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(ZARMO_TARGET win32)
+
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++)
+set(CMAKE_ASM_COMPILER i686-w64-mingw32-gcc)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# -march=i586: the default emits CMOV and FCOMI, which a K6 lacks. No C
+# runtime and no unwinding: the program has its own entry point and reports
+# errors as values.
+set(ZARMO_WIN32_FLAGS
+    "-Os -march=i586 -mtune=k6 -ffreestanding -fno-asynchronous-unwind-tables \
+-fno-stack-protector -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections")
+set(CMAKE_C_FLAGS_INIT "${ZARMO_WIN32_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT
+    "${ZARMO_WIN32_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics")
+set(CMAKE_ASM_FLAGS_INIT "-march=i586")
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-nostdlib -nostartfiles -mwindows -Wl,--subsystem,windows:4.0 \
+-Wl,--disable-dynamicbase -Wl,--disable-nxcompat -Wl,--disable-reloc-section \
+-Wl,--no-insert-timestamp -Wl,--gc-sections -s")

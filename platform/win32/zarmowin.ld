@@ -1,0 +1,46 @@
+/* zarmowin.exe, a PE image for Windows 95 and later. A section's file
+   offset is the size of the headers plus the file-aligned sizes of the
+   sections before it, so .text, the first, starts right after the headers.
+   It opens with zeros that push the control-port routines to where the
+   patch table expects their port words: PORT_WORDS_AT, from the build. */
+OUTPUT_FORMAT(pei-i386)
+
+SECTIONS
+{
+  __text_file_offset = ALIGN(SIZEOF_HEADERS, __file_alignment__);
+  . = SIZEOF_HEADERS;
+  . = ALIGN(__section_alignment__);
+  .text __image_base__ + __section_alignment__ : {
+    . = . + (PORT_WORDS_AT - 2 - __text_file_offset);
+    KEEP(*(.portcode))
+    *(.text .text.* .text$*)
+    *(.rdata .rdata$* .rodata .rodata.*)
+  }
+  ASSERT(OutControlPortWord - ADDR(.text) + __text_file_offset == PORT_WORDS_AT &&
+         InControlPortWord == OutControlPortWord + 8,
+         "control-port words are not at their patch-table offsets")
+
+  .data BLOCK(__section_alignment__) : {
+    *(.data .data.* .data$*)
+    *(.bss .bss.* COMMON)
+  }
+
+  /* There is no runtime to run constructors of static objects. */
+  .ctors : { KEEP(*(.ctors .ctors.* .CRT$X*)) }
+  ASSERT(SIZEOF(.ctors) == 0, "static objects must not need constructors")
+
+  .idata BLOCK(__section_alignment__) : {
+    KEEP(SORT(*)(.idata$2))
+    KEEP(SORT(*)(.idata$3))
+    LONG(0); LONG(0); LONG(0); LONG(0); LONG(0);
+    KEEP(SORT(*)(.idata$4))
+    KEEP(SORT(*)(.idata$5))
+    KEEP(SORT(*)(.idata$6))
+    KEEP(SORT(*)(.idata$7))
+  }
+
+  /DISCARD/ : {
+    *(.rdata$zzz) *(.comment) *(.drectve) *(.note.GNU-stack)
+    *(.eh_frame*) *(.debug*)
+  }
+}

@@ -1,0 +1,40 @@
+#include "wintool/errors.h"
+
+static const char *const kMessages[] = {"", "Floating point overflow",
+                                        "Invalid floating point operation",
+                                        "Privileged instruction"};
+
+// Messages of the file error codes 2 to 5; other codes show their number.
+static const char *const kFileMessages[] = {
+    "File not found", "Invalid filename", "Too many open files",
+    "File access denied"};
+
+static char *Append(char *out, const char *text) {
+  while (*text)
+    *out++ = *text++;
+  return out;
+}
+
+static char *AppendDecimal(char *out, unsigned value) {
+  char digits[5];
+  unsigned count = 0;
+  do {
+    digits[count++] = (char)('0' + value % 10);
+    value /= 10;
+  } while (value);
+  while (count)
+    *out++ = digits[--count];
+  return out;
+}
+
+void ErrorText(TError error, char (&text)[kErrorTextSize]) {
+  char *out = text;
+  if (error.Kind != TErrorKind::InOut)
+    out = Append(out, kMessages[(int)error.Kind]);
+  else if (error.Code >= 2 && error.Code <= 5)
+    out = Append(out, kFileMessages[error.Code - 2]);
+  else
+    out = AppendDecimal(Append(out, "I/O error "), error.Code);
+  out[0] = '.';
+  out[1] = '\0';
+}

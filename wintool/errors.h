@@ -1,0 +1,28 @@
+// Errors that end one of the window's event handlers. They travel as result
+// values; the window library shows them in its error box.
+#pragma once
+
+#include <stdint.h>
+
+enum class TErrorKind : uint8_t {
+  None,
+  FloatOverflow,
+  InvalidFloatOperation,
+  PrivilegedInstruction,
+  InOut, // a failed file operation, with the system's error code
+};
+
+struct TError {
+  TErrorKind Kind;
+  uint16_t Code;
+};
+
+constexpr TError kNoError = {TErrorKind::None, 0};
+
+// Room for the longest text, "Invalid floating point operation.", and its
+// terminator.
+constexpr unsigned kErrorTextSize = 36;
+
+// The error box's text: the error's message and the period that is always
+// added.
+void ErrorText(TError error, char (&text)[kErrorTextSize]);

@@ -1,0 +1,69 @@
+#include "wintool/number_argument.h"
+
+#include <stdint.h>
+
+#include "core/decimal.h"
+
+static const int32_t kInfinitePower = 5120;
+// Any exponent beyond this gives a power past the infinite one, so larger
+// ones need not be counted exactly.
+static const int32_t kExponentCap = 10000;
+
+static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+static bool IsExponentLetter(char c) { return c == 'E' || c == 'e'; }
+
+// Reads an optional sign; true for "-".
+static bool ReadSign(const char *&p, const char *end) {
+  if (p == end || (*p != '+' && *p != '-'))
+    return false;
+  return *p++ == '-';
+}
+
+TNumber ReadNumberArgument(const char *text, size_t length) {
+  const TNumber unreadable = {TNumberStatus::Unreadable, 0.0f};
+  const char *p = text;
+  const char *end =
+      text + (length < kNumberTextLength ? length : kNumberTextLength);
+  while (p != end && *p == ' ')
+    ++p;
+  bool negative = ReadSign(p, end);
+  if (p == end)
+    return unreadable;
+
+  long double mantissa = 0.0L;
+  int32_t power = 0; // the exponent minus the digits behind the point
+  for (; p != end && IsDigit(*p); ++p)
+    mantissa = mantissa * 10 + (*p - '0');
+  if (p != end && *p == '.') {
+    ++p;
+    if (p == end || !(IsDigit(*p) || IsExponentLetter(*p)))
+      return unreadable;
+    for (; p != end && IsDigit(*p); ++p, --power)
+      mantissa = mantissa * 10 + (*p - '0');
+  }
+  if (p != end && IsExponentLetter(*p)) {
+    ++p;
+    bool negativeExponent = ReadSign(p, end);
+    if (p == end || !IsDigit(*p))
+      return unreadable;
+    int32_t exponent = 0;
+    for (; p != end && IsDigit(*p); ++p)
+      if (exponent < kExponentCap)
+        exponent = exponent * 10 + (*p - '0');
+    power += negativeExponent ? -exponent : exponent;
+  }
+  if (p != end)
+    return unreadable;
+
+  float value;
+  if (power >= kInfinitePower) {
+    value = __builtin_huge_valf();
+  } else if (power <= -kInfinitePower) {
+    value = 0.0f;
+  } else {
+    value = (float)ScaleDecimal(mantissa, (int16_t)power);
+    if (IsInfinite(value))
+      return {TNumberStatus::Overflow, 0.0f};
+  }
+  return {TNumberStatus::Read, negative ? -value : value};
+}
