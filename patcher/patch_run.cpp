@@ -31,22 +31,19 @@ patchio::THandle LogFile;
 patchio::THandle Inputs[kPatchTargets];
 bool Found[kPatchTargets];
 
-// Kept out of line: the 16-bit code of each call site is much smaller.
-#define OUT_OF_LINE __attribute__((noinline))
-
-OUT_OF_LINE void Put(const char *text, size_t length) {
+void Put(const char *text, size_t length) {
   for (size_t i = 0; i < length && Line.Length < sizeof Line.Text; ++i)
     Line.Text[Line.Length++] = text[i];
 }
 
-OUT_OF_LINE void Put(const char *text) {
+void Put(const char *text) {
   size_t length = 0;
   while (text[length])
     ++length;
   Put(text, length);
 }
 
-OUT_OF_LINE void PutNumber(uint16_t n) {
+void PutNumber(uint16_t n) {
   char digits[5];
   uint8_t count = 0;
   do
@@ -56,7 +53,7 @@ OUT_OF_LINE void PutNumber(uint16_t n) {
     Put(&digits[--count], 1);
 }
 
-OUT_OF_LINE void Show() {
+void Show() {
   patchio::WriteScreen(Line.Text, Line.Length);
   Line.Length = 0;
 }
@@ -75,7 +72,7 @@ int Fail(uint16_t code, const char *doing, const char *name) {
 
 // Writes the collected line to the log; 0 or the exit status of the
 // failure.
-OUT_OF_LINE int Log() {
+int Log() {
   uint8_t length = Line.Length;
   Line.Length = 0;
   if (patchio::WriteFile(LogFile, Line.Text, length) != length)

@@ -3,6 +3,7 @@
 
 #include <stdint.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,9 @@ inline const TTarget kTargets[] = {
     {"zarmow", "zarmow.exe", "zarmow.ex_", {298, 304}, 0xFFF8},
     {"zarmowin", "zarmowin.exe", "zarmowin.ex_", {140138, 140146}, 0xFFF8},
 };
+
+inline void PrintTo(const TTarget &target, std::ostream *out) {
+  *out << target.Input;
+}
 
 } // namespace patch_agreement

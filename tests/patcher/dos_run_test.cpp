@@ -1,0 +1,120 @@
+// The DOS zarmptch.exe on the emulated machine: the table of cases, and
+// patched copies of the shipped targets that move the hardware access.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
+
+#include "emu/machine.h"
+#include "tests/patcher/agreement.h"
+#include "tests/patcher/run_cases.h"
+
+namespace {
+
+using namespace patch_cases;
+
+const char kProgram[] = ZARMO_DIST_DIR "/zarmptch.exe";
+
+k6emu::Config Machine(const fs::path &folder) {
+  k6emu::Config config;
+  config.DriveC = folder.string();
+  return config;
+}
+
+TRun RunDos(const fs::path &folder, const TCase &test) {
+  k6emu::Config config = Machine(folder);
+  config.InputLines = test.Lines;
+  config.BreakAtRead = test.BreakAtRead;
+  if (test.Limit == TLimit::DiskFull)
+    config.DiskFree = 1000;
+  if (test.Limit == TLimit::NoHandle)
+    config.MaxHandles = 5 + 4;
+  k6emu::Result result = k6emu::Run(config, kProgram, "");
+  EXPECT_EQ(result.Outcome, k6emu::Outcome::Exited) << result.Message;
+  EXPECT_EQ(k6emu::FormatTrace(result.Trace), "") << "no port is touched";
+  return {result.ExitCode, result.Stdout};
+}
+
+class DosRun : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(DosRun, ScreenLogAndFiles) { Check(RunDos, GetParam(), "dos"); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DosRun, ::testing::ValuesIn(AllCases()),
+                         [](const auto &info) { return CaseName(info.param); });
+
+// A shipped target patched with base 0x0100 by zarmptch.exe, then put in
+// place of the target on a fresh drive, as the user would.
+class MovedBase : public ::testing::Test {
+protected:
+  void SetUp() override {
+    drive_ =
+        fs::temp_directory_path() /
+        ("zarmptch-moved-" +
+         std::string(
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "-" + std::to_string(getpid()));
+    fs::remove_all(drive_);
+    fs::create_directories(drive_ / "patch");
+  }
+  void TearDown() override { fs::remove_all(drive_); }
+
+  // False when the target is not built yet.
+  bool Install(const patch_agreement::TTarget &target) {
+    fs::path shipped = fs::path(ZARMO_DIST_DIR) / target.Input;
+    if (!fs::exists(shipped))
+      return false;
+    fs::path work = drive_ / "patch";
+    fs::copy_file(shipped, work / target.Input);
+    k6emu::Config config = Machine(work);
+    config.InputLines = {"y", "0100"};
+    k6emu::Result result = k6emu::Run(config, kProgram, "");
+    EXPECT_EQ(result.ExitCode, 0) << result.Stdout << result.Message;
+    fs::copy_file(work / target.Output, drive_ / target.Input);
+    return true;
+  }
+
+  k6emu::Result Run(const std::string &program, const std::string &tail) {
+    k6emu::Config config = Machine(drive_);
+    config.Power = power_;
+    k6emu::Result result =
+        k6emu::Run(config, (drive_ / program).string(), tail);
+    EXPECT_EQ(result.Outcome, k6emu::Outcome::Exited) << result.Message;
+    power_ = result.Power;
+    return result;
+  }
+
+  fs::path drive_;
+  k6emu::PowerState power_;
+};
+
+TEST_F(MovedBase, InitializerSwitchesTheBlockOnAt0100) {
+  if (!Install(patch_agreement::kTargets[0]))
+    GTEST_SKIP() << "zarmoini.com is not built yet";
+  k6emu::Result result = Run("zarmoini.com", "");
+  std::string trace = k6emu::FormatTrace(result.Trace);
+  EXPECT_NE(trace.find("0x0000000000000101"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("FFF"), std::string::npos) << trace;
+  EXPECT_EQ(result.Power.Epmr, 0x0101u);
+}
+
+TEST_F(MovedBase, ConsoleToolSetsAndReportsThroughPort0108) {
+  if (!Install(patch_agreement::kTargets[1]))
+    GTEST_SKIP() << "zarmow.exe is not built yet";
+  power_.Epmr = 0x0101; // as the patched initializer leaves it
+  k6emu::Result set = Run("zarmow.exe", " 5.5");
+  EXPECT_EQ(set.Stdout, "Clock multiplier is now 5.5\r\n");
+  ASSERT_EQ(set.Trace.size(), 1u) << k6emu::FormatTrace(set.Trace);
+  EXPECT_EQ(set.Trace[0].Kind, k6emu::AccessKind::Out);
+  EXPECT_EQ(set.Trace[0].Address, 0x0108u);
+  EXPECT_EQ(set.Trace[0].Value, 0x126Au);
+
+  k6emu::Result report = Run("zarmow.exe", " =");
+  EXPECT_EQ(report.Stdout, "Current (soft) multiplier setting is 5.5\r\n");
+  ASSERT_EQ(report.Trace.size(), 1u) << k6emu::FormatTrace(report.Trace);
+  EXPECT_EQ(report.Trace[0].Kind, k6emu::AccessKind::In);
+  EXPECT_EQ(report.Trace[0].Address, 0x0108u);
+}
+
+} // namespace
