@@ -34,7 +34,15 @@ TRun RunDos(const fs::path &folder, const TCase &test) {
   k6emu::Result result = k6emu::Run(config, kProgram, "");
   EXPECT_EQ(result.Outcome, k6emu::Outcome::Exited) << result.Message;
   EXPECT_EQ(k6emu::FormatTrace(result.Trace), "") << "no port is touched";
-  return {result.ExitCode, result.Stdout};
+  // DOS itself echoes the key before it calls the program's INT 23h.
+  const std::string echo = "^C\r\n";
+  std::string &screen = result.Stdout;
+  if (test.BreakAtRead && screen.size() >= echo.size() &&
+      screen.compare(screen.size() - echo.size(), echo.size(), echo) == 0)
+    screen.resize(screen.size() - echo.size());
+  else if (test.BreakAtRead)
+    ADD_FAILURE() << "no echo of Ctrl-Break";
+  return {result.ExitCode, screen};
 }
 
 class DosRun : public ::testing::TestWithParam<TCase> {};
