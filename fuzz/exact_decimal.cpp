@@ -1,0 +1,99 @@
+#include "fuzz/exact_decimal.h"
+
+#include <math.h>
+
+#include <gmpxx.h>
+
+namespace {
+
+// Only a power of ten within these decades needs big integers: below, the
+// value is under half the smallest float; above, over the largest; and the
+// same for extended range.
+constexpr int64_t kFloatLowest = -46, kFloatHighest = 40;
+constexpr int64_t kExtendedLowest = 4931, kExtendedHighest = 4934;
+
+std::string SignificantDigits(const std::string &digits) {
+  size_t first = digits.find_first_not_of('0');
+  return first == std::string::npos ? std::string() : digits.substr(first);
+}
+
+// Value = numerator / denominator exactly, nudge included.
+struct TRatio {
+  mpz_class Numerator, Denominator;
+};
+
+TRatio RatioOf(const std::string &significant, int64_t power, int nudge) {
+  mpz_class ten = 10, scale;
+  TRatio r{mpz_class(significant), 1};
+  mpz_pow_ui(scale.get_mpz_t(), ten.get_mpz_t(), (unsigned long)llabs(power));
+  if (power >= 0)
+    r.Numerator *= scale;
+  else
+    r.Denominator = scale;
+  r.Numerator *= (mpz_class(1) << kNudgeBits) + nudge;
+  r.Denominator <<= kNudgeBits;
+  return r;
+}
+
+// The magnitude rounded to a float: E with 2^E <= value < 2^(E+1), the
+// float's unit 2^e in that binade (fixed at 2^-149 for subnormals), the
+// quotient by the unit rounded half to even.
+float RoundToFloat(const TRatio &r) {
+  long exponent = (long)mpz_sizeinbase(r.Numerator.get_mpz_t(), 2) -
+                  (long)mpz_sizeinbase(r.Denominator.get_mpz_t(), 2);
+  mpz_class low = exponent >= 0 ? r.Denominator << exponent : r.Denominator;
+  mpz_class high = exponent >= 0 ? r.Numerator : r.Numerator << -exponent;
+  if (high < low)
+    --exponent;
+  if (exponent >= 128)
+    return INFINITY;
+  const long unit = (exponent < -126 ? -126 : exponent) - 23;
+  mpz_class num = unit < 0 ? r.Numerator << -unit : r.Numerator;
+  mpz_class den = unit > 0 ? r.Denominator << unit : r.Denominator;
+  mpz_class quotient = num / den, remainder = num - quotient * den;
+  const int side = cmp(2 * remainder, den);
+  if (side > 0 || (side == 0 && mpz_odd_p(quotient.get_mpz_t())))
+    ++quotient;
+  if (quotient == (mpz_class(1) << 24) && unit + 24 >= 128)
+    return INFINITY;
+  return ldexpf((float)quotient.get_ui(), (int)unit);
+}
+
+} // namespace
+
+float NearestFloat(const TDecimal &d, int nudge) {
+  const std::string significant = SignificantDigits(d.Digits);
+  const int64_t decades = (int64_t)significant.size() + d.Power;
+  float magnitude;
+  if (significant.empty() || decades <= kFloatLowest)
+    magnitude = 0.0f;
+  else if (decades > kFloatHighest)
+    magnitude = INFINITY;
+  else
+    magnitude = RoundToFloat(RatioOf(significant, d.Power, nudge));
+  return d.Negative ? -magnitude : magnitude;
+}
+
+bool BeyondExtended(const TDecimal &d, int nudge) {
+  const std::string significant = SignificantDigits(d.Digits);
+  const int64_t decades = (int64_t)significant.size() + d.Power;
+  if (significant.empty() || decades <= kExtendedLowest)
+    return false;
+  if (decades > kExtendedHighest)
+    return true;
+  // Halfway between the largest finite value, (2^64 - 1) * 2^16320, and
+  // 2^16384 the rounding goes up.
+  TRatio r = RatioOf(significant, d.Power, nudge);
+  mpz_class limit = ((mpz_class(1) << 65) - 1) << 16319;
+  return r.Numerator >= r.Denominator * limit;
+}
+
+int64_t SaturatedValue(const std::string &digits) {
+  int64_t value = 0;
+  for (char c : digits) {
+    value = value * 10 + (c - '0');
+    if (value >= 1000000000)
+      return 1000000000;
+  }
+  return value;
+}
