@@ -11,6 +11,7 @@ SECTIONS
   . = SIZEOF_HEADERS;
   . = ALIGN(__section_alignment__);
   .text __image_base__ + __section_alignment__ : {
+    FILL(0)
     . = . + (PORT_WORDS_AT - 2 - __text_file_offset);
     KEEP(*(.portcode))
     *(.text .text.* .text$*)

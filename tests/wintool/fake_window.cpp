@@ -1,0 +1,81 @@
+#include "fake_window.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fake {
+
+TMachine Machine;
+
+static const TFormDesign *sDesign;
+static std::vector<TControlState> sStates;
+
+void CreateForm(const TFormDesign &design) {
+  sDesign = &design;
+  sStates.assign(design.ControlCount, TControlState());
+  for (int i = 0; i < design.ControlCount; ++i) {
+    design.Controls[i].Control->Handle = &sStates[i];
+    sStates[i].Position = design.Controls[i].Position;
+  }
+}
+
+TControlState &StateOf(const TControl &control) {
+  return *static_cast<TControlState *>(control.Handle);
+}
+
+} // namespace fake
+
+using fake::Machine;
+using fake::StateOf;
+
+void TRadioButton::SetEnabled(bool enabled) {
+  StateOf(*this).Enabled = enabled;
+}
+
+void TRadioButton::SetChecked(bool checked) {
+  if (checked)
+    for (int i = 0; i < fake::sDesign->ControlCount; ++i)
+      if (fake::sDesign->Controls[i].Kind == TControlKind::RadioButton)
+        StateOf(*fake::sDesign->Controls[i].Control).Checked = false;
+  StateOf(*this).Checked = checked;
+}
+
+bool TRadioButton::Checked() const { return StateOf(*this).Checked; }
+
+void TProgressBar::SetPosition(unsigned position) {
+  StateOf(*this).Position = position;
+}
+
+unsigned TProgressBar::Position() const { return StateOf(*this).Position; }
+
+namespace platform {
+
+bool OutControlPort(uint32_t value) {
+  char text[12];
+  std::snprintf(text, sizeof text, "W%X ", value);
+  Machine.Accesses += text;
+  return !Machine.Refused;
+}
+
+bool InControlPort(uint32_t *value) {
+  Machine.Accesses += "R ";
+  if (Machine.Refused)
+    return false;
+  *value = Machine.PortIn;
+  return true;
+}
+
+bool MarkerExists() {
+  ++Machine.MarkerTests;
+  return Machine.Marker;
+}
+
+uint16_t DeleteMarker() {
+  if (Machine.DeleteError == 0)
+    Machine.Marker = false;
+  return Machine.DeleteError;
+}
+
+} // namespace platform
