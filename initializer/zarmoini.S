@@ -33,22 +33,23 @@ IoBaseWord:
         movw    $marker, %dx
         int     $0x21
 
-        popw    %ax
-        testb   %al, %al
+        popw    %bx                     /* INT 21h/09h changes AL */
+        testb   %bl, %bl
         jz      4f
         movw    $notK6, %dx
-        cmpb    $1, %al
+        cmpb    $1, %bl
         je      5f
         movw    $virtual86, %dx
 5:      movb    $0x09, %ah
         int     $0x21
-4:      movb    $0x4C, %ah
+4:      movb    %bl, %al
+        movb    $0x4C, %ah
         int     $0x21
 
 marker:
         .asciz  "c:\\zarmo000.tmp"
 notK6:
-        .ascii  "zarmoini: not a K6-2+/K6-III+ CPU\r\n$"
+        .ascii  "zarmoini: not a K6-2+/K6-III+\r\n$"
 virtual86:
         .ascii  "zarmoini: V86 mode (EMM386/DOS box)\r\n$"
 

@@ -1,0 +1,264 @@
+// zarmow.exe and zarmo.exe, run as shipped on the emulated machine.
+#include <gtest/gtest.h>
+
+#include "tests/support/dos_machine.h"
+
+namespace zarmo_test {
+namespace {
+
+const char kZarmowUsage[] =
+    "\r\n"
+    "zarmow by Vesk is a clock multiplier util for the k6-2+ and k6-3+ "
+    "cpu's.\r\n"
+    "\r\n"
+    "Usage is : \"zarmow  mult\", where mult is one of [2, 3, 3.5, 4, 4.5, 5, "
+    "5.5, 6]\r\n"
+    "OR       : \"zarmow  =\",    to examine the current multiplier value.\r\n"
+    "Example  : \"zarmow 6\" (without quotes) sets the clock multiplier to "
+    "6.\r\n"
+    "\r\n"
+    "IMPORTANT: File zarmoini.com must be run in autoexec.bat for zarmow to "
+    "work.\r\n";
+
+const char kZarmoUsage[] =
+    "\r\n"
+    "zarmo by Vesk is a clock multiplier util for the k6-2+ and k6-3+ (DOS "
+    "only).\r\n"
+    "\r\n"
+    "Usage is : \"zarmo  mult\", where mult is one of [2, 3, 3.5, 4, 4.5, 5, "
+    "5.5, 6]\r\n"
+    "OR       : \"zarmo  =\",    to examine the current multiplier value.\r\n"
+    "Example  : \"zarmo 6\" (without quotes) sets the clock multiplier to "
+    "6.\r\n";
+
+const char kHardwareSet[] = "No soft multipliers have been applied yet. "
+                            "Current multiplier is hardware set\r\n";
+
+struct Variant {
+  const char *program;
+  const char *usage;
+  bool standalone;
+};
+
+const Variant kVariants[] = {{"zarmow.exe", kZarmowUsage, false},
+                             {"zarmo.exe", kZarmoUsage, true}};
+
+// The accesses of one port operation in the given variant.
+std::vector<k6emu::Access> Bracketed(bool standalone, k6emu::Access access) {
+  if (!standalone)
+    return {access};
+  return {Wrmsr(0xFFF1), access, Wrmsr(0xFFF0)};
+}
+
+class ConsoleTool : public DosMachine,
+                    public ::testing::WithParamInterface<Variant> {
+protected:
+  void SetUp() override {
+    DosMachine::SetUp();
+    if (!GetParam().standalone)
+      config_.Power = AfterInitializer();
+  }
+  k6emu::Result RunTool(const std::string &tail) {
+    k6emu::Result r = Run(GetParam().program, tail);
+    EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stderr, "");
+    return r;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Variants, ConsoleTool, ::testing::ValuesIn(kVariants),
+                         [](const auto &info) {
+                           return std::string(info.param.standalone ? "zarmo"
+                                                                    : "zarmow");
+                         });
+
+TEST_P(ConsoleTool, EverySpellingOfASettingAppliesIt) {
+  struct Case {
+    const char *tail;
+    const char *label;
+    uint16_t word;
+  };
+  const Case cases[] = {
+      {" 2", "2.0", 0x128A},     {" 3", "3.0", 0x12AA},
+      {" 3.5", "3.5", 0x12EA},   {" 4", "4.0", 0x124A},
+      {" 4.5", "4.5", 0x120A},   {" 5", "5.0", 0x122A},
+      {" 5.5", "5.5", 0x126A},   {" 6", "6.0", 0x12CA},
+      {" 2.0", "2.0", 0x128A},   {" 5.0", "5.0", 0x122A},
+      {" +6", "6.0", 0x12CA},    {" 06", "6.0", 0x12CA},
+      {" 6.00", "6.0", 0x12CA},  {" 60e-1", "6.0", 0x12CA},
+      {" 0.6E1", "6.0", 0x12CA}, {" .6e1", "6.0", 0x12CA},
+      {" 6.", "6.0", 0x12CA},    {"\t6\t", "6.0", 0x12CA},
+      {" 3.45", "3.5", 0x12EA},  {" 2.05", "2.0", 0x128A},
+      {" 1.95", "2.0", 0x128A},  {" 2.04", "2.0", 0x128A},
+      {" 5.46", "5.5", 0x126A},  {" 5.54", "5.5", 0x126A},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.tail);
+    PutMarker("boot");
+    k6emu::Result r = RunTool(c.tail);
+    EXPECT_EQ(r.Stdout,
+              std::string("Clock multiplier is now ") + c.label + "\r\n");
+    EXPECT_EQ(Trace(r.Trace),
+              Trace(Bracketed(GetParam().standalone, Out32(0xFFF8, c.word))));
+    EXPECT_FALSE(MarkerThere());
+  }
+}
+
+TEST_P(ConsoleTool, SettingWithoutMarkerPrintsTheSame) {
+  k6emu::Result r = RunTool(" 6");
+  EXPECT_EQ(r.Stdout, "Clock multiplier is now 6.0\r\n");
+  EXPECT_EQ(Trace(r.Trace),
+            Trace(Bracketed(GetParam().standalone, Out32(0xFFF8, 0x12CA))));
+}
+
+TEST_P(ConsoleTool, AnythingElseGetsTheUsageTextAndTouchesNothing) {
+  const std::string cases[] = {
+      "",
+      " 5 5",
+      " 6 x",
+      " 2.5",
+      " 0",
+      " -6",
+      " 6.5",
+      " 7",
+      " 1",
+      " abc",
+      " 6,0",
+      " 6x",
+      " \"6\"",
+      " 6e",
+      " 1e5",
+      " 1e10",
+      " 1e39",
+      " 5.45",
+      " 4.95",
+      " 6.05",
+      " 5.44",
+      " 2.06",
+      " ==",
+      " =5",
+      " 5=",
+      " e5",
+      " +",
+      " 6..0",
+      " 1e99999",
+      " -1e39",
+      std::string(" 6\x01x", 4),
+      " " + std::string(120, '9'),
+  };
+  for (const std::string &tail : cases) {
+    SCOPED_TRACE(tail);
+    PutMarker("boot");
+    k6emu::Result r = RunTool(tail);
+    EXPECT_EQ(r.Stdout, GetParam().usage);
+    EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
+    EXPECT_EQ(ReadFile(Marker()), "boot");
+  }
+}
+
+TEST_P(ConsoleTool, ReportWithMarkerLeavesThePortAlone) {
+  for (const char *tail : {" =", "\t= ", "=\t"}) {
+    PutMarker();
+    k6emu::Result r = RunTool(tail);
+    EXPECT_EQ(r.Stdout, kHardwareSet);
+    EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
+    EXPECT_TRUE(MarkerThere());
+  }
+}
+
+TEST_P(ConsoleTool, ReportDecodesBitsSevenToFiveOfWhateverThePortHolds) {
+  const char *labels[] = {"4.5", "5.0", "4.0", "5.5",
+                          "2.0", "3.0", "6.0", "3.5"};
+  for (uint32_t code = 0; code < 8; ++code) {
+    uint32_t bvc = 0xABCD001F | code << 5;
+    config_.Power.Bvc = bvc;
+    config_.Power.BvcWritten = true;
+    config_.Power.Epmr = GetParam().standalone ? 0 : 0xFFF1;
+    k6emu::Result r = RunTool(" =");
+    EXPECT_EQ(r.Stdout, std::string("Current (soft) multiplier setting is ") +
+                            labels[code] + "\r\n");
+    EXPECT_EQ(Trace(r.Trace),
+              Trace(Bracketed(GetParam().standalone, In32(0xFFF8, bvc))));
+  }
+}
+
+TEST_P(ConsoleTool, ReadOnlyMarkerCountsAsAbsent) {
+  PutMarker();
+  fs::permissions(Marker(), fs::perms::owner_write, fs::perm_options::remove);
+  k6emu::Result r = RunTool(" =");
+  EXPECT_EQ(r.Stdout, "Current (soft) multiplier setting is 4.5\r\n");
+  EXPECT_TRUE(MarkerThere());
+}
+
+TEST_P(ConsoleTool, SetThenReportOnOneMachine) {
+  PutMarker();
+  RunTool(" 5.5");
+  k6emu::Result r = RunTool(" =");
+  EXPECT_EQ(r.Stdout, "Current (soft) multiplier setting is 5.5\r\n");
+}
+
+using OneMachine = DosMachine;
+
+TEST_F(OneMachine, ZarmowAfterZarmoFindsTheBlockOffAndReadsAllOnes) {
+  config_.Power = AfterInitializer();
+  k6emu::Result set = Run("zarmo.exe", " 4");
+  EXPECT_EQ(set.Stdout, "Clock multiplier is now 4.0\r\n");
+  k6emu::Result report = Run("zarmow.exe", " =");
+  EXPECT_EQ(report.Stdout, "Current (soft) multiplier setting is 3.5\r\n");
+  EXPECT_EQ(Trace(report.Trace), Trace({In32(0xFFF8, 0xFFFFFFFF)}));
+}
+
+// The standalone build refuses where the register write would fault or
+// trap, before any access, and says which tool to use.
+TEST_F(OneMachine, ZarmoRefusesOnOtherProcessorsAndInVirtual86Mode) {
+  struct Case {
+    const char *name;
+    k6emu::Cpu cpu;
+    int exitCode;
+    const char *line;
+  };
+  const char kNotK6[] =
+      "zarmo: not a K6-2+ or K6-III+ processor; nothing changed.\r\n";
+  k6emu::Cpu noCpuid, intel, k6_2, k6_3p, k6_2pModel12, v86;
+  noCpuid.HasCpuid = false;
+  intel.Vendor = "GenuineIntel";
+  k6_2.Model = 8;
+  k6_3p.Family = 6;
+  k6_2pModel12.Model = 12;
+  v86.Virtual86 = true;
+  const Case cases[] = {
+      {"386/486", noCpuid, 1, kNotK6},
+      {"Intel", intel, 1, kNotK6},
+      {"K6-2", k6_2, 1, kNotK6},
+      {"family 6", k6_3p, 1, kNotK6},
+      {"V86", v86, 2,
+       "zarmo: memory manager or DOS box found; use zarmow.\r\n"},
+  };
+  for (const Case &c : cases) {
+    for (const char *tail : {" 6", " ="}) {
+      SCOPED_TRACE(std::string(c.name) + tail);
+      config_.Cpu = c.cpu;
+      k6emu::Result r = Run("zarmo.exe", tail);
+      EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
+      EXPECT_EQ(r.ExitCode, c.exitCode);
+      EXPECT_EQ(r.Stdout, c.line);
+      EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
+    }
+  }
+  config_.Cpu = k6_2pModel12;
+  k6emu::Result r = Run("zarmo.exe", " 6");
+  EXPECT_EQ(r.Stdout, "Clock multiplier is now 6.0\r\n");
+}
+
+// The init-dependent build only touches the port, which works anywhere.
+TEST_F(OneMachine, ZarmowNeedsNoGuard) {
+  config_.Cpu.Virtual86 = true;
+  config_.Power = AfterInitializer();
+  k6emu::Result r = Run("zarmow.exe", " 6");
+  EXPECT_EQ(r.Stdout, "Clock multiplier is now 6.0\r\n");
+  EXPECT_EQ(Trace(r.Trace), Trace({Out32(0xFFF8, 0x12CA)}));
+}
+
+} // namespace
+} // namespace zarmo_test

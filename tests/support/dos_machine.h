@@ -1,0 +1,104 @@
+// A fresh emulated K6-2+ PC per test: drive C: is a temporary folder that
+// holds copies of the shipped files, so no test touches build/dist.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "emu/machine.h"
+
+namespace zarmo_test {
+
+namespace fs = std::filesystem;
+
+inline std::string DistFile(const std::string &name) {
+  return std::string(ZARMO_DIST_DIR) + "/" + name;
+}
+
+inline std::string ReadFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const fs::path &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The power state the initializer leaves: block on at 0xFFF0.
+inline k6emu::PowerState AfterInitializer() {
+  k6emu::PowerState power;
+  power.Epmr = 0xFFF1;
+  return power;
+}
+
+class DosMachine : public ::testing::Test {
+protected:
+  void SetUp() override {
+    drive_ =
+        fs::temp_directory_path() /
+        ("zarmo-" +
+         std::string(
+             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "-" + std::to_string(::getpid()));
+    fs::remove_all(drive_);
+    fs::create_directories(drive_);
+    config_.DriveC = drive_.string();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(Marker(), fs::perms::owner_write, fs::perm_options::add,
+                    ignored);
+    fs::remove_all(drive_, ignored);
+  }
+
+  fs::path Marker() const { return drive_ / "zarmo000.tmp"; }
+  bool MarkerThere() const { return fs::exists(Marker()); }
+  void PutMarker(const std::string &content = "") {
+    WriteFile(Marker(), content);
+  }
+
+  // Copies a shipped file onto drive C: and returns its host path.
+  fs::path Install(const std::string &name) {
+    fs::path target = drive_ / name;
+    fs::copy_file(DistFile(name), target, fs::copy_options::overwrite_existing);
+    return target;
+  }
+
+  // Runs a program from drive C: and carries the power state over to the
+  // next run, as on one machine.
+  k6emu::Result Run(const std::string &program, const std::string &tail) {
+    fs::path path = drive_ / program;
+    if (!fs::exists(path))
+      path = Install(program);
+    k6emu::Result result = k6emu::Run(config_, path.string(), tail);
+    config_.Power = result.Power;
+    return result;
+  }
+
+  fs::path drive_;
+  k6emu::Config config_;
+};
+
+inline k6emu::Access Out32(uint32_t port, uint32_t value) {
+  return {k6emu::AccessKind::Out, port, 32, value};
+}
+inline k6emu::Access In32(uint32_t port, uint32_t value) {
+  return {k6emu::AccessKind::In, port, 32, value};
+}
+inline k6emu::Access Wrmsr(uint64_t value) {
+  return {k6emu::AccessKind::Wrmsr, 0xC0000086, 64, value};
+}
+
+// Traces compare as their printed form, which also makes failures readable.
+inline std::string Trace(const std::vector<k6emu::Access> &accesses) {
+  return k6emu::FormatTrace(accesses);
+}
+
+} // namespace zarmo_test
