@@ -1,0 +1,448 @@
+#include "emu/dos_files.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+
+namespace k6emu {
+namespace detail {
+
+namespace {
+
+uint16_t FromErrno(int error) {
+  switch (error) {
+  case ENOENT:
+    return kFileNotFound;
+  case ENOTDIR:
+    return kPathNotFound;
+  case EMFILE:
+  case ENFILE:
+    return kTooManyOpenFiles;
+  default:
+    return kAccessDenied;
+  }
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string UpperCase(std::string text) {
+  for (char &c : text)
+    c = Upper(c);
+  return text;
+}
+
+std::string LowerCase(std::string text) {
+  for (char &c : text)
+    c = Lower(c);
+  return text;
+}
+
+// The entry of folder whose name is the DOS name wanted (compared in upper
+// case); the first in sorted order if several host names differ only in case.
+bool FindEntry(const std::string &folder, const std::string &dosName,
+               std::string *found) {
+  DIR *dir = opendir(folder.c_str());
+  if (!dir)
+    return false;
+  std::vector<std::string> matches;
+  while (struct dirent *entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..")
+      continue;
+    if (UpperCase(name) == dosName)
+      matches.push_back(name);
+  }
+  closedir(dir);
+  if (matches.empty())
+    return false;
+  std::sort(matches.begin(), matches.end());
+  *found = matches.front();
+  return true;
+}
+
+bool IsDirectory(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The canonical form of a host folder, so that ".." can stop at C:\.
+std::string Canonical(const std::string &folder) {
+  char *real = realpath(folder.c_str(), nullptr);
+  if (!real)
+    return folder;
+  std::string result = real;
+  free(real);
+  return result;
+}
+
+bool HasWildcard(const std::string &name) {
+  return name.find_first_of("*?") != std::string::npos;
+}
+
+} // namespace
+
+std::string DosName(const std::string &component) {
+  if (component == "." || component == "..")
+    return component;
+  size_t dot = component.find('.');
+  std::string base = component.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : component.substr(dot + 1);
+  if (base.size() > 8)
+    base.resize(8);
+  if (ext.size() > 3)
+    ext.resize(3);
+  return UpperCase(ext.empty() ? base : base + "." + ext);
+}
+
+DosFiles::DosFiles(std::string driveC, std::string currentDir,
+                   unsigned maxHandles, uint64_t diskFree)
+    : driveC_(std::move(driveC)), currentDir_(std::move(currentDir)),
+      diskFree_(diskFree) {
+  if (currentDir_.empty())
+    currentDir_ = driveC_;
+  driveC_ = Canonical(driveC_);
+  currentDir_ = Canonical(currentDir_);
+  // The table always holds the five standard handles, and DOS's JFT has
+  // room for at most 255.
+  table_.resize(std::min(255u, std::max(5u, maxHandles)));
+  table_[0].kind = table_[1].kind = table_[2].kind = Kind::Console;
+  table_[3].kind = Kind::Aux;
+  table_[4].kind = Kind::Printer;
+}
+
+DosFiles::~DosFiles() {
+  for (Entry &entry : table_)
+    if (entry.kind == Kind::File)
+      close(entry.fd);
+}
+
+uint16_t DosFiles::Resolve(const std::string &dosPath, Resolved *out) const {
+  std::string rest = dosPath;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (Upper(rest[0]) != 'C')
+      return kPathNotFound; // the machine has drive C: only
+    rest = rest.substr(2);
+  }
+  std::string folder = currentDir_;
+  if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
+    folder = driveC_;
+    rest = rest.substr(1);
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t end = rest.find_first_of("\\/", start);
+    parts.push_back(rest.substr(start, end - start));
+    if (end == std::string::npos)
+      break;
+    start = end + 1;
+  }
+  // An empty name (the drive or a folder ended by a backslash) names no
+  // file; DOS reports the path as not found.
+  for (const std::string &part : parts)
+    if (part.empty())
+      return kPathNotFound;
+
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool last = i + 1 == parts.size();
+    std::string name = DosName(parts[i]);
+    if (name == ".") {
+      if (last) {
+        out->host = folder;
+        out->exists = out->isDirectory = true;
+        return kOk;
+      }
+      continue;
+    }
+    if (name == "..") {
+      if (folder == driveC_)
+        return kPathNotFound;
+      size_t slash = folder.find_last_of('/');
+      folder = slash == 0 ? "/" : folder.substr(0, slash);
+      if (last) {
+        out->host = folder;
+        out->exists = out->isDirectory = true;
+        return kOk;
+      }
+      continue;
+    }
+    if (HasWildcard(name))
+      return last ? kFileNotFound : kPathNotFound;
+    std::string found;
+    bool exists = FindEntry(folder, name, &found);
+    std::string path = folder + "/" + (exists ? found : LowerCase(name));
+    if (!last) {
+      if (!exists || !IsDirectory(path))
+        return kPathNotFound;
+      folder = path;
+      continue;
+    }
+    out->host = path;
+    out->exists = exists;
+    if (exists) {
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0)
+        return FromErrno(errno);
+      out->isDirectory = S_ISDIR(st.st_mode);
+      out->readOnly = !(st.st_mode & S_IWUSR);
+    }
+  }
+  return kOk;
+}
+
+int DosFiles::FreeHandle() const {
+  for (size_t i = 0; i < table_.size(); ++i)
+    if (table_[i].kind == Kind::Free)
+      return int(i);
+  return -1;
+}
+
+const DosFiles::Entry *DosFiles::FileEntry(uint16_t handle) const {
+  if (handle >= table_.size() || table_[handle].kind != Kind::File)
+    return nullptr;
+  return &table_[handle];
+}
+
+DosFiles::Kind DosFiles::KindOf(uint16_t handle) const {
+  return handle < table_.size() ? table_[handle].kind : Kind::Free;
+}
+
+uint8_t DosFiles::ModeOf(uint16_t handle) const {
+  return handle < table_.size() ? table_[handle].mode : 0;
+}
+
+uint16_t DosFiles::Create(const std::string &dosPath, uint16_t attributes,
+                          uint16_t *handle) {
+  int slot = FreeHandle();
+  if (slot < 0)
+    return kTooManyOpenFiles;
+  if (attributes & 0x18) // volume label or directory
+    return kAccessDenied;
+  Resolved file;
+  if (uint16_t error = Resolve(dosPath, &file))
+    return error;
+  if (file.exists && (file.isDirectory || file.readOnly))
+    return kAccessDenied;
+  int fd = open(file.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
+                0644);
+  if (fd < 0)
+    return FromErrno(errno);
+  if (attributes & 1)
+    fchmod(fd, 0444); // DOS: read-only, yet this handle may still write
+  table_[slot] = Entry{Kind::File, fd, 2, false};
+  *handle = uint16_t(slot);
+  return kOk;
+}
+
+uint16_t DosFiles::Open(const std::string &dosPath, uint8_t mode,
+                        uint16_t *handle) {
+  uint8_t access = mode & 7;
+  if (access > 2)
+    return kInvalidAccess;
+  int slot = FreeHandle();
+  if (slot < 0)
+    return kTooManyOpenFiles;
+  Resolved file;
+  if (uint16_t error = Resolve(dosPath, &file))
+    return error;
+  if (!file.exists)
+    return kFileNotFound;
+  if (file.isDirectory)
+    return kAccessDenied;
+  if (access != 0 && file.readOnly)
+    return kAccessDenied; // checked here: the tests run as root
+  static const int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  int fd = open(file.host.c_str(), kFlags[access] | O_CLOEXEC);
+  if (fd < 0)
+    return FromErrno(errno);
+  table_[slot] = Entry{Kind::File, fd, access, false};
+  *handle = uint16_t(slot);
+  return kOk;
+}
+
+uint16_t DosFiles::Close(uint16_t handle) {
+  if (handle >= table_.size() || table_[handle].kind == Kind::Free)
+    return kInvalidHandle;
+  if (table_[handle].kind == Kind::File)
+    close(table_[handle].fd);
+  table_[handle] = Entry{};
+  return kOk;
+}
+
+uint16_t DosFiles::Read(uint16_t handle, uint8_t *buffer, uint16_t count,
+                        uint16_t *done) {
+  *done = 0;
+  const Entry *entry = FileEntry(handle);
+  if (!entry)
+    return KindOf(handle) == Kind::Free ? kInvalidHandle : kOk;
+  if (entry->mode == 1)
+    return kAccessDenied;
+  size_t total = 0;
+  while (total < count) {
+    ssize_t got = read(entry->fd, buffer + total, count - total);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      return FromErrno(errno);
+    }
+    if (got == 0)
+      break;
+    total += size_t(got);
+  }
+  *done = uint16_t(total);
+  return kOk;
+}
+
+uint16_t DosFiles::Write(uint16_t handle, const uint8_t *buffer,
+                         uint16_t count, uint16_t *done) {
+  *done = 0;
+  if (handle >= table_.size() || table_[handle].kind == Kind::Free)
+    return kInvalidHandle;
+  Entry &entry = table_[handle];
+  if (entry.kind != Kind::File) { // AUX and PRN: nothing is attached
+    *done = count;
+    return kOk;
+  }
+  if (entry.mode == 0)
+    return kAccessDenied;
+  struct stat st;
+  if (fstat(entry.fd, &st) != 0)
+    return FromErrno(errno);
+  uint64_t size = uint64_t(st.st_size);
+  off_t at = lseek(entry.fd, 0, SEEK_CUR);
+  if (at < 0)
+    return FromErrno(errno);
+  uint64_t position = uint64_t(at);
+  uint64_t room = size + std::min<uint64_t>(diskFree_, UINT64_MAX - size);
+  entry.written = true;
+  if (count == 0) { // DOS: truncate or extend the file to the position
+    uint64_t length = std::min(position, room);
+    if (ftruncate(entry.fd, off_t(length)) != 0)
+      return FromErrno(errno);
+    if (length > size)
+      diskFree_ -= length - size;
+    return kOk;
+  }
+  // The disk fills up: write what fits and report the short count.
+  uint64_t fits = room > position ? room - position : 0;
+  size_t wanted = size_t(std::min<uint64_t>(count, fits));
+  size_t total = 0;
+  while (total < wanted) {
+    ssize_t put = write(entry.fd, buffer + total, wanted - total);
+    if (put < 0) {
+      if (errno == EINTR)
+        continue;
+      if (total == 0)
+        return FromErrno(errno);
+      break;
+    }
+    total += size_t(put);
+  }
+  uint64_t end = position + total;
+  if (end > size)
+    diskFree_ -= end - size;
+  *done = uint16_t(total);
+  return kOk;
+}
+
+uint16_t DosFiles::Seek(uint16_t handle, uint8_t whence, uint32_t offset,
+                        uint32_t *position) {
+  *position = 0;
+  if (handle >= table_.size() || table_[handle].kind == Kind::Free)
+    return kInvalidHandle;
+  if (whence > 2)
+    return kInvalidFunction;
+  const Entry &entry = table_[handle];
+  if (entry.kind != Kind::File)
+    return kOk; // a device has no position
+  int64_t base = 0;
+  if (whence == 1) {
+    base = lseek(entry.fd, 0, SEEK_CUR);
+  } else if (whence == 2) {
+    struct stat st;
+    if (fstat(entry.fd, &st) != 0)
+      return FromErrno(errno);
+    base = st.st_size;
+  }
+  int64_t delta = whence == 0 ? int64_t(offset) : int64_t(int32_t(offset));
+  // DOS keeps the position as a 32-bit number and does not check it.
+  uint32_t target = uint32_t(base + delta);
+  if (lseek(entry.fd, off_t(target), SEEK_SET) < 0)
+    return FromErrno(errno);
+  *position = target;
+  return kOk;
+}
+
+uint16_t DosFiles::Delete(const std::string &dosPath) {
+  Resolved file;
+  if (uint16_t error = Resolve(dosPath, &file))
+    return error;
+  if (!file.exists)
+    return kFileNotFound;
+  if (file.isDirectory || file.readOnly)
+    return kAccessDenied;
+  if (unlink(file.host.c_str()) != 0)
+    return FromErrno(errno);
+  return kOk;
+}
+
+uint16_t DosFiles::GetAttributes(const std::string &dosPath,
+                                 uint16_t *attributes) {
+  Resolved file;
+  if (uint16_t error = Resolve(dosPath, &file))
+    return error;
+  if (!file.exists)
+    return kFileNotFound;
+  *attributes = uint16_t((file.isDirectory ? 0x10 : 0) | (file.readOnly ? 1 : 0));
+  return kOk;
+}
+
+uint16_t DosFiles::SetAttributes(const std::string &dosPath,
+                                 uint16_t attributes) {
+  Resolved file;
+  if (uint16_t error = Resolve(dosPath, &file))
+    return error;
+  if (!file.exists)
+    return kFileNotFound;
+  if (file.isDirectory || (attributes & 0x18))
+    return kAccessDenied;
+  struct stat st;
+  if (stat(file.host.c_str(), &st) != 0)
+    return FromErrno(errno);
+  mode_t mode = st.st_mode & 07777;
+  mode = (attributes & 1) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+  if (chmod(file.host.c_str(), mode) != 0)
+    return FromErrno(errno);
+  return kOk;
+}
+
+uint16_t DosFiles::DeviceInfo(uint16_t handle, uint16_t *info) {
+  switch (KindOf(handle)) {
+  case Kind::Free:
+    return kInvalidHandle;
+  case Kind::Console:
+    *info = 0x80D3; // device: console input and output
+    return kOk;
+  case Kind::Aux:
+    *info = 0x80C0;
+    return kOk;
+  case Kind::Printer:
+    *info = 0xA0C0;
+    return kOk;
+  case Kind::File:
+    // Drive C: (2); bit 6 stays set until the file is written.
+    *info = uint16_t(2 | (table_[handle].written ? 0 : 0x40));
+    return kOk;
+  }
+  return kInvalidHandle;
+}
+
+} // namespace detail
+} // namespace k6emu
