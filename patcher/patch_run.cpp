@@ -13,8 +13,12 @@ constexpr int kLeftAtPrompt = 255;
 
 const char kLogName[] = "zarmptch.log";
 
+// DOS's end-of-file character, typed as Ctrl-Z.
+constexpr char kEndOfFile = 26;
+
 // Each screen or log write is put together here first, so that one line
-// (or a few, written together) costs one call.
+// (or a few, written together) costs one call. The longest, a copy's
+// three log lines with a 31-character token, takes 150 bytes.
 struct {
   char Text[160];
   uint8_t Length;
@@ -97,7 +101,7 @@ bool ReadLine(TShortText &text) {
     char c = Input.Bytes[Input.Start++];
     if (c == '\n')
       break;
-    if (c == 26 && !Line.Length)
+    if (c == kEndOfFile && !Line.Length)
       return false;
     Put(&c, 1);
   }
