@@ -2,9 +2,8 @@
 # Figures of the patch utility against its goals:
 #   zarmptch.exe size (at most 6 KiB);
 #   DOS read/write calls per KiB copied, on the emulated machine (at most 1):
-#     zarmptch.exe patches the three targets, and strace counts the
-#     emulator's host calls on their files; a host read that continues a
-#     short one belongs to the same DOS call;
+#     zarmptch.exe patches the three targets, and the emulator counts every
+#     INT 21h read and write of the run;
 #   the Linux zarmptch patching a 64 MiB zarmowin.exe against cp of the same
 #     file, the median of nine runs of each (at most 1.3 times).
 # Usage: bench/patcher.sh [--rows] [build folder (default: build)]
@@ -31,7 +30,7 @@ figure() { # name value goal unit detail
   fi
 }
 
-figure "zarmptch.exe size" "$(stat -c %s "$dist/zarmptch.exe")" 6144 " B"
+[ $rows -eq 1 ] || figure "zarmptch.exe size" "$(stat -c %s "$dist/zarmptch.exe")" 6144 " B"
 
 # DOS calls. Targets missing from the distribution get stand-ins of
 # their size's order, with the shipped words, so all three are copied.
@@ -46,29 +45,14 @@ for target in zarmoini.com zarmow.exe zarmowin.exe; do
     head -c 140200 /dev/urandom >"$machine/$target"
   fi
 done
-strace -f -qq -y -s 0 -e trace=read,write -o "$work/strace" \
-  "$emu" --drive-c "$machine" --input 0100 "$dist/zarmptch.exe" >/dev/null
+"$emu" --drive-c "$machine" --input 0100 --count "$dist/zarmptch.exe" \
+  2>"$work/count" >/dev/null
 copied=$(cat "$machine"/zarmoini.co_ "$machine"/zarmow.ex_ "$machine"/zarmowin.ex_ | wc -c)
-awk -v dir="$machine/" -v kib="$(awk -v b="$copied" 'BEGIN { print b / 1024 }')" '
-  match($0, /(read|write)\([0-9]+<[^>]*>/) {
-    call = substr($0, RSTART, RLENGTH)
-    kind = substr(call, 1, index(call, "(") - 1)
-    path = substr(call, index(call, "<") + 1); path = substr(path, 1, length(path) - 1)
-    if (index(path, dir) != 1) next
-    name = substr(path, length(dir) + 1)
-    match($0, /, [0-9]+\) = -?[0-9]+/)
-    split(substr($0, RSTART + 2, RLENGTH - 2), n, /\) = /)
-    if (kind == "read" && short[path]) { short[path] = 0; next }
-    if (kind == "read") short[path] = n[2] > 0 && n[2] < n[1]
-    if (name == "zarmptch.log") log_writes++
-    else if (kind == "read") reads++
-    else writes++
-  }
-  END { printf "%.2f %d %d %d %.1f\n", (reads + writes) / kib, reads, writes, log_writes, kib }
-' "$work/strace" >"$work/calls"
-read -r per_kib reads writes log_writes kib <"$work/calls"
+reads=$(awk '/int21 3Fh/ { print $NF }' "$work/count")
+writes=$(awk '/int21 40h/ { print $NF }' "$work/count")
+per_kib=$(awk -v n=$((reads + writes)) -v b="$copied" 'BEGIN { printf "%.2f", n / (b / 1024) }')
 figure "zarmptch.exe read/write calls per KiB copied" "$per_kib" 1 "" \
-  "$reads reads and $writes writes for $kib KiB, besides $log_writes log writes${stand_in:+; stand-ins for$stand_in}"
+  "all $reads reads and $writes writes of the run, console and log included, for $copied bytes${stand_in:+; stand-ins for$stand_in}"
 
 # Linux against cp.
 mkdir "$work/linux"

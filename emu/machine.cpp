@@ -712,6 +712,7 @@ void Machine::Dos() {
   uint16_t dx = uint16_t(Reg(UC_X86_REG_DX));
   uint16_t ds = uint16_t(Reg(UC_X86_REG_DS));
   uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax);
+  ++result_.DosCalls[ah];
   uint32_t buffer = Linear(ds, dx);
   auto unsupported = [&](const std::string &what) {
     Stop(Outcome::Unsupported,

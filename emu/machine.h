@@ -59,6 +59,7 @@ struct Result {
   std::string Stdout, Stderr; // handles 1 and 2, byte for byte
   std::vector<Access> Trace;  // in program order
   uint64_t Instructions = 0;  // executed from entry to exit
+  uint32_t DosCalls[256] = {}; // INT 21h calls, by function (AH)
   std::string Message;        // what went wrong, for every outcome but Exited
   PowerState Power;           // at the end of the run
 };

@@ -47,7 +47,8 @@ const char kUsage[] =
     "                       WRMSR 0xC0000086 64 0x000000000000FFF1\n"
     "                       OUT   0xFFF8 32 0x0000126A\n"
     "                       IN    0x0080 8 0xFF\n"
-    "  --count            after the run, print \"k6emu instructions: N\" to stderr\n"
+    "  --count            after the run, print \"k6emu instructions: N\" and\n"
+    "                     \"k6emu int21 XXh: N\" per INT 21h function to stderr\n"
     "  --help             this text\n"
     "\n"
     "State file: lines \"epmr 0x...\", \"bvc 0x...\" and \"bvc-written 0|1\".\n";
@@ -240,8 +241,12 @@ int main(int argc, char **argv) {
     fprintf(stderr, "k6emu trace: %zu accesses\n", result.Trace.size());
     fputs(k6emu::FormatTrace(result.Trace).c_str(), stderr);
   }
-  if (count)
+  if (count) {
     fprintf(stderr, "k6emu instructions: %llu\n",
             (unsigned long long)result.Instructions);
+    for (int ah = 0; ah < 256; ++ah)
+      if (result.DosCalls[ah])
+        fprintf(stderr, "k6emu int21 %02Xh: %u\n", ah, result.DosCalls[ah]);
+  }
   return exited ? result.ExitCode : 125;
 }

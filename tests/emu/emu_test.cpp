@@ -716,6 +716,7 @@ TEST(CommandLine, ArgumentsMakeTheTailAndTraceAndCountGoToStderr) {
       << run.err;
   EXPECT_TRUE(std::regex_search(run.err, std::regex("k6emu instructions: [0-9]+\n")))
       << run.err;
+  EXPECT_NE(run.err.find("k6emu int21 4Ch: 1\n"), std::string::npos) << run.err;
 }
 
 TEST(CommandLine, RawTailWithEscapesAndExitStatus) {
