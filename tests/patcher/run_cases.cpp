@@ -393,6 +393,42 @@ std::vector<TCase> AllCases() {
     again.Files.push_back({kRows[row].Output, std::string(150000, 'O')});
   cases.push_back(again);
 
+  // Targets cut at and around every patch point, and longer ones: where the
+  // input ends inside a patch point the copy stops at that point with
+  // status 100; otherwise it has the input's length.
+  for (int row = 0; row < 3; ++row) {
+    const TRow &r = kRows[row];
+    std::vector<size_t> lengths = {1, r.Size + 5000};
+    for (size_t offset : r.Offsets)
+      for (size_t at : {offset - 1, offset, offset + 1, offset + 2, offset + 3})
+        lengths.push_back(at);
+    for (size_t length : lengths) {
+      std::string input = Shipped(row);
+      if (length <= input.size())
+        input.resize(length);
+      else
+        input += Pattern(length - input.size(), 99);
+      size_t stop = length;
+      for (size_t offset : r.Offsets)
+        if (length < offset + 2 && stop == length)
+          stop = length < offset ? length : offset;
+      std::string name = std::string("Row") + char('1' + row) + "Of" +
+                         std::to_string(length) + "Bytes";
+      TCase c;
+      if (stop == length && length >= r.Offsets.back() + 2) {
+        c = AllFound(name, "0100", "0100", 0x100);
+        c.Outputs[row].second = Patched(input, row, 0x100);
+      } else {
+        c = FailedCopy(name, row,
+                       std::string("Error 100 copying to ") + r.Output, 100);
+        c.Outputs.insert(c.Outputs.begin() + row,
+                         {r.Output, input.substr(0, stop)});
+      }
+      c.Files[row].Bytes = input;
+      cases.push_back(c);
+    }
+  }
+
   return cases;
 }
 
