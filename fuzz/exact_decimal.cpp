@@ -1,6 +1,9 @@
 #include "fuzz/exact_decimal.h"
 
 #include <math.h>
+#include <string.h>
+
+#include <algorithm>
 
 #include <gmpxx.h>
 
@@ -88,12 +91,37 @@ bool BeyondExtended(const TDecimal &d, int nudge) {
   return r.Numerator >= r.Denominator * limit;
 }
 
-int64_t SaturatedValue(const std::string &digits) {
-  int64_t value = 0;
-  for (char c : digits) {
-    value = value * 10 + (c - '0');
-    if (value >= 1000000000)
-      return 1000000000;
+bool IsNearestFloat(float got, const TDecimal &d) {
+  for (int nudge = -1; nudge <= 1; ++nudge) {
+    const float want = NearestFloat(d, nudge);
+    if (memcmp(&got, &want, sizeof got) == 0)
+      return true;
   }
-  return value;
+  return false;
+}
+
+std::string TakeDigits(const std::string &s, size_t &i) {
+  size_t start = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+    ++i;
+  return s.substr(start, i - start);
+}
+
+bool TakeSign(const std::string &s, size_t &i) {
+  if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+    return s[i++] == '-';
+  return false;
+}
+
+bool TakeExponent(const std::string &s, size_t &i, int64_t *exponent) {
+  *exponent = 0;
+  if (i == s.size() || (s[i] != 'e' && s[i] != 'E'))
+    return true;
+  const bool negative = TakeSign(s, ++i);
+  const std::string digits = TakeDigits(s, i);
+  for (char c : digits)
+    *exponent = std::min<int64_t>(*exponent * 10 + (c - '0'), 1000000000);
+  if (negative)
+    *exponent = -*exponent;
+  return !digits.empty();
 }

@@ -1,16 +1,8 @@
 // The console tool's number reader, TenthsOf and the look-up, against a
-// grammar read afresh and exact big-integer rounding.
-//
-// The reader works in extended precision (the digits gathered in a 64-bit
-// mantissa, the power of ten by repeated squaring), so its float may differ
-// from the exactly rounded one when the decimal value lies within a few
-// extended units of the point where the rounding turns: at a midpoint
-// between two floats, at the float overflow threshold, at the edge of
-// extended range. Those points are where the selected setting can turn, so
-// only there, within 2^-50 of the value, is either side's answer accepted;
-// everywhere else the float must be the exactly rounded one.
-#include <string.h>
-
+// grammar read afresh and exact big-integer rounding. Where the reader's
+// extended precision may legitimately turn the rounding, either side's
+// answer is accepted (exact_decimal.h); everywhere else its float must be
+// the exactly rounded one, and the setting is judged on that float.
 #include <string>
 
 #include "core/multiplier_text.h"
@@ -19,23 +11,6 @@
 #include "fuzz/settings_check.h"
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The longest run of digits from position i on, which it moves past.
-std::string TakeDigits(const std::string &s, size_t &i) {
-  size_t start = i;
-  while (i < s.size() && IsDigit(s[i]))
-    ++i;
-  return s.substr(start, i - start);
-}
-
-// An optional "+" or "-" at position i; true for "-".
-bool TakeSign(const std::string &s, size_t &i) {
-  if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-    return s[i++] == '-';
-  return false;
-}
 
 // The console grammar: blanks, sign, digits, point and digits, exponent
 // mark with sign and at least one digit; a digit or the point before the
@@ -51,25 +26,12 @@ bool ReadConsoleNumber(const std::string &s, TDecimal *d) {
     fraction = TakeDigits(s, ++i);
   if (whole.empty() && !point)
     return false;
-  int64_t exponent = 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    const bool negative = TakeSign(s, ++i);
-    const std::string digits = TakeDigits(s, i);
-    if (digits.empty())
-      return false;
-    exponent = negative ? -SaturatedValue(digits) : SaturatedValue(digits);
-  }
-  if (i != s.size())
+  int64_t exponent;
+  if (!TakeExponent(s, i, &exponent) || i != s.size())
     return false;
   d->Digits = whole + fraction;
   d->Power = exponent - (int64_t)fraction.size();
   return true;
-}
-
-uint32_t BitsOf(float x) {
-  uint32_t bits;
-  memcpy(&bits, &x, sizeof bits);
-  return bits;
 }
 
 } // namespace
@@ -92,11 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!accepted)
     return 0;
 
-  const float want = NearestFloat(d, 0);
-  if (BitsOf(got) != BitsOf(want) &&
-      BitsOf(got) != BitsOf(NearestFloat(d, -1)) &&
-      BitsOf(got) != BitsOf(NearestFloat(d, 1)))
-    Fail(data, size, "read as %a, the nearest float is %a", got, want);
+  if (!IsNearestFloat(got, d))
+    Fail(data, size, "read as %a, the nearest float is %a", got,
+         NearestFloat(d, 0));
 
   const TMismatch mismatch = CheckSelection(got);
   if (mismatch.What)
