@@ -185,15 +185,15 @@ int main(int argc, char **argv) {
     else if (option == "--max-handles") config.MaxHandles = unsigned(Number(option, value));
     else if (option == "--max-insns") config.MaxInstructions = Number(option, value);
     else if (option == "--cpu") {
-      std::string spec = value;
+      std::string cpu = value;
       std::string parts[4];
       int n = 0;
       size_t start = 0;
       for (;;) {
-        size_t comma = spec.find(',', start);
+        size_t comma = cpu.find(',', start);
         if (n == 4)
           Die("--cpu: VENDOR,FAMILY,MODEL[,STEPPING]");
-        parts[n++] = spec.substr(start, comma - start);
+        parts[n++] = cpu.substr(start, comma - start);
         if (comma == std::string::npos)
           break;
         start = comma + 1;
