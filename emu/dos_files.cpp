@@ -230,8 +230,8 @@ uint16_t DosFiles::Create(const std::string &dosPath, uint16_t attributes,
     return error;
   if (file.exists && (file.isDirectory || file.readOnly))
     return kAccessDenied;
-  int fd = open(file.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
-                0644);
+  int fd =
+      open(file.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0)
     return FromErrno(errno);
   if (attributes & 1)
@@ -300,8 +300,8 @@ uint16_t DosFiles::Read(uint16_t handle, uint8_t *buffer, uint16_t count,
   return kOk;
 }
 
-uint16_t DosFiles::Write(uint16_t handle, const uint8_t *buffer,
-                         uint16_t count, uint16_t *done) {
+uint16_t DosFiles::Write(uint16_t handle, const uint8_t *buffer, uint16_t count,
+                         uint16_t *done) {
   *done = 0;
   if (handle >= table_.size() || table_[handle].kind == Kind::Free)
     return kInvalidHandle;
@@ -400,7 +400,8 @@ uint16_t DosFiles::GetAttributes(const std::string &dosPath,
     return error;
   if (!file.exists)
     return kFileNotFound;
-  *attributes = uint16_t((file.isDirectory ? 0x10 : 0) | (file.readOnly ? 1 : 0));
+  *attributes =
+      uint16_t((file.isDirectory ? 0x10 : 0) | (file.readOnly ? 1 : 0));
   return kOk;
 }
 

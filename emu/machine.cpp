@@ -66,19 +66,27 @@ const int kSegReg[6] = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
 enum { kEs, kCs, kSs, kDs, kFs, kGs };
 
 const char *ExceptionName(uint32_t vector) {
-  static const char *const kNames[] = {
-      "#DE (divide error)",        "#DB (debug)",
-      "NMI",                       "#BP (breakpoint)",
-      "#OF (overflow)",            "#BR (bound range)",
-      "#UD (invalid opcode)",      "#NM (no math coprocessor)",
-      "#DF (double fault)",        "coprocessor segment overrun",
-      "#TS (invalid TSS)",         "#NP (segment not present)",
-      "#SS (stack fault)",         "#GP (general protection)",
-      "#PF (page fault)",          "exception 15",
-      "#MF (x87 error)",           "#AC (alignment check)",
-      "#MC (machine check)",       "#XM (SIMD exception)"};
-  return vector < sizeof kNames / sizeof *kNames ? kNames[vector]
-                                                 : "exception";
+  static const char *const kNames[] = {"#DE (divide error)",
+                                       "#DB (debug)",
+                                       "NMI",
+                                       "#BP (breakpoint)",
+                                       "#OF (overflow)",
+                                       "#BR (bound range)",
+                                       "#UD (invalid opcode)",
+                                       "#NM (no math coprocessor)",
+                                       "#DF (double fault)",
+                                       "coprocessor segment overrun",
+                                       "#TS (invalid TSS)",
+                                       "#NP (segment not present)",
+                                       "#SS (stack fault)",
+                                       "#GP (general protection)",
+                                       "#PF (page fault)",
+                                       "exception 15",
+                                       "#MF (x87 error)",
+                                       "#AC (alignment check)",
+                                       "#MC (machine check)",
+                                       "#XM (SIMD exception)"};
+  return vector < sizeof kNames / sizeof *kNames ? kNames[vector] : "exception";
 }
 
 std::string Hex(uint64_t value, int digits) {
@@ -89,8 +97,17 @@ std::string Hex(uint64_t value, int digits) {
 
 bool IsPrefix(uint8_t byte) {
   switch (byte) {
-  case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65:
-  case 0x66: case 0x67: case 0xF0: case 0xF2: case 0xF3:
+  case 0x26:
+  case 0x2E:
+  case 0x36:
+  case 0x3E:
+  case 0x64:
+  case 0x65:
+  case 0x66:
+  case 0x67:
+  case 0xF0:
+  case 0xF2:
+  case 0xF3:
     return true;
   default:
     return false;
@@ -150,8 +167,8 @@ private:
     static_cast<Machine *>(self)->Cpuid();
     return 1; // the hook's result replaces the instruction's
   }
-  static bool OnUnmapped(uc_engine *, uc_mem_type type, uint64_t address,
-                         int, int64_t, void *self) {
+  static bool OnUnmapped(uc_engine *, uc_mem_type type, uint64_t address, int,
+                         int64_t, void *self) {
     Machine *machine = static_cast<Machine *>(self);
     machine->unmappedAddress_ = address;
     machine->unmappedType_ = type;
@@ -216,8 +233,7 @@ private:
            (cpu.Model == 12 || cpu.Model == 13);
   }
   uint32_t EffectiveAddress(const uint8_t *modrm, const Decoded &decoded) const;
-  void Trace(AccessKind kind, uint32_t address, uint8_t width,
-             uint64_t value) {
+  void Trace(AccessKind kind, uint32_t address, uint8_t width, uint64_t value) {
     result_.Trace.push_back(Access{kind, address, width, value});
   }
   void Stop(Outcome outcome, const std::string &message) {
@@ -292,15 +308,34 @@ void Machine::Code(uint32_t address) {
   if (inspect) {
     while (decoded.length < 14 && IsPrefix(code[decoded.length])) {
       switch (code[decoded.length]) {
-      case 0x66: decoded.op32 = true; break;
-      case 0x67: decoded.addr32 = true; break;
-      case 0xF2: case 0xF3: decoded.rep = true; break;
-      case 0x26: decoded.segment = kEs; break;
-      case 0x2E: decoded.segment = kCs; break;
-      case 0x36: decoded.segment = kSs; break;
-      case 0x3E: decoded.segment = kDs; break;
-      case 0x64: decoded.segment = kFs; break;
-      case 0x65: decoded.segment = kGs; break;
+      case 0x66:
+        decoded.op32 = true;
+        break;
+      case 0x67:
+        decoded.addr32 = true;
+        break;
+      case 0xF2:
+      case 0xF3:
+        decoded.rep = true;
+        break;
+      case 0x26:
+        decoded.segment = kEs;
+        break;
+      case 0x2E:
+        decoded.segment = kCs;
+        break;
+      case 0x36:
+        decoded.segment = kSs;
+        break;
+      case 0x3E:
+        decoded.segment = kDs;
+        break;
+      case 0x64:
+        decoded.segment = kFs;
+        break;
+      case 0x65:
+        decoded.segment = kGs;
+        break;
       }
       ++decoded.length;
     }
@@ -345,7 +380,8 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
     uint32_t msr = Reg(UC_X86_REG_ECX);
     if (cpu.Virtual86) {
       Fault(13, address,
-            std::string(name) + " in virtual-8086 mode (the memory manager traps it)");
+            std::string(name) +
+                " in virtual-8086 mode (the memory manager traps it)");
       return;
     }
     if (msr == kEpmr && !IsK6()) {
@@ -394,7 +430,12 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
     return;
   }
   switch (second) {
-  case 0x06: case 0x08: case 0x09: case 0x20: case 0x21: case 0x22:
+  case 0x06:
+  case 0x08:
+  case 0x09:
+  case 0x20:
+  case 0x21:
+  case 0x22:
   case 0x23:
     Fault(13, address, "privileged instruction in virtual-8086 mode");
     return;
@@ -413,7 +454,7 @@ uint32_t Machine::EffectiveAddress(const uint8_t *modrm,
     return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
   };
   if (!decoded.addr32) {
-    static const int kBase[8] = {3, 3, 5, 5, -1, -1, 5, 3}; // BX, BP
+    static const int kBase[8] = {3, 3, 5, 5, -1, -1, 5, 3};  // BX, BP
     static const int kIndex[8] = {6, 7, 6, 7, 6, 7, -1, -1}; // SI, DI
     if (mod == 0 && rm == 6) {
       offset = disp16(disp);
@@ -582,7 +623,8 @@ void Machine::Interrupt(uint32_t vector) {
   uint32_t handler = Vector(number);
   if (!fromStub && handler != DefaultVector(number)) {
     // The program hooked this vector: a real interrupt.
-    Deliver(handler, uint16_t(Reg(UC_X86_REG_CS)), uint16_t(Reg(UC_X86_REG_IP)));
+    Deliver(handler, uint16_t(Reg(UC_X86_REG_CS)),
+            uint16_t(Reg(UC_X86_REG_IP)));
     return;
   }
   switch (number) {
@@ -593,9 +635,9 @@ void Machine::Interrupt(uint32_t vector) {
     Dos();
     return;
   default:
-    Stop(Outcome::Unsupported,
-         "INT " + Hex(number, 2) + "h (AH=" + Hex(Reg(UC_X86_REG_AH), 2) +
-             "h) not supported, at " + Where(last_));
+    Stop(Outcome::Unsupported, "INT " + Hex(number, 2) +
+                                   "h (AH=" + Hex(Reg(UC_X86_REG_AH), 2) +
+                                   "h) not supported, at " + Where(last_));
   }
 }
 
@@ -689,7 +731,8 @@ void Machine::BufferedInput(uint32_t linear) {
   if (nextLine_ >= config_.InputLines.size()) {
     Stop(Outcome::Unsupported,
          "INT 21h AH=0Ah at the end of the scripted input (the console would "
-         "wait forever), at " + Where(last_));
+         "wait forever), at " +
+             Where(last_));
     return;
   }
   std::string line = config_.InputLines[nextLine_++];
@@ -697,7 +740,7 @@ void Machine::BufferedInput(uint32_t linear) {
   if (room == 0)
     return;
   if (line.size() > size_t(room - 1))
-    line.resize(room - 1); // DOS beeps at the extra keys and drops them
+    line.resize(room - 1);       // DOS beeps at the extra keys and drops them
   result_.Stdout += line + "\r"; // Enter echoes CR only
   uint8_t length = uint8_t(line.size());
   PutBytes(linear + 1, &length, 1);
@@ -784,7 +827,8 @@ void Machine::Dos() {
     return;
   }
   case 0x40: {
-    uint32_t count = std::min<uint32_t>(cx, kMemorySize - std::min(buffer, kMemorySize));
+    uint32_t count =
+        std::min<uint32_t>(cx, kMemorySize - std::min(buffer, kMemorySize));
     DosFiles::Kind kind = files_.KindOf(bx);
     if (kind == DosFiles::Kind::Console) {
       (bx == 2 ? result_.Stderr : result_.Stdout)
@@ -861,12 +905,15 @@ bool Machine::Fail(Outcome outcome, const std::string &message) {
 bool Machine::Load(const std::string &programPath, const std::string &tail) {
   struct stat st;
   if (config_.DriveC.empty())
-    return Fail(Outcome::LoadError, "no host folder for drive C: (Config::DriveC)");
+    return Fail(Outcome::LoadError,
+                "no host folder for drive C: (Config::DriveC)");
   if (stat(config_.DriveC.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return Fail(Outcome::LoadError, "drive C: folder " + config_.DriveC + " is not a folder");
+    return Fail(Outcome::LoadError,
+                "drive C: folder " + config_.DriveC + " is not a folder");
   if (!config_.CurrentDir.empty() &&
       (stat(config_.CurrentDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
-    return Fail(Outcome::LoadError, "current folder " + config_.CurrentDir + " is not a folder");
+    return Fail(Outcome::LoadError,
+                "current folder " + config_.CurrentDir + " is not a folder");
 
   std::ifstream in(programPath, std::ios::binary);
   if (!in)
@@ -926,10 +973,12 @@ bool Machine::Load(const std::string &programPath, const std::string &tail) {
     if (lastPage)
       size -= 512 - (lastPage & 511);
     if (pages == 0 || size > image.size())
-      return Fail(Outcome::LoadError, programPath + ": MZ header gives a size beyond the file");
+      return Fail(Outcome::LoadError,
+                  programPath + ": MZ header gives a size beyond the file");
     uint32_t header = uint32_t(headerParas) * 16;
     if (header > size)
-      return Fail(Outcome::LoadError, programPath + ": MZ header larger than the file");
+      return Fail(Outcome::LoadError,
+                  programPath + ": MZ header larger than the file");
     uint32_t module = size - header;
     uint32_t moduleParas = (module + 15) / 16;
     uint32_t available = kTopSegment - loadSegment;
@@ -940,14 +989,16 @@ bool Machine::Load(const std::string &programPath, const std::string &tail) {
     memcpy(mem_ + Linear(loadSegment, 0), image.data() + header, module);
     uint32_t table = field(12);
     if (table + uint32_t(relocations) * 4 > image.size())
-      return Fail(Outcome::LoadError, programPath + ": relocation table beyond the file");
+      return Fail(Outcome::LoadError,
+                  programPath + ": relocation table beyond the file");
     for (uint32_t i = 0; i < relocations; ++i) {
       const uint8_t *entry = image.data() + table + i * 4;
       uint16_t offset = uint16_t(entry[0] | entry[1] << 8);
       uint16_t segment = uint16_t(entry[2] | entry[3] << 8);
       uint32_t at = Linear(uint16_t(loadSegment + segment), offset);
       if (at + 1 >= kMemorySize)
-        return Fail(Outcome::LoadError, programPath + ": relocation outside memory");
+        return Fail(Outcome::LoadError,
+                    programPath + ": relocation outside memory");
       uint16_t word = uint16_t(Word(at) + loadSegment);
       memcpy(mem_ + at, &word, 2);
     }
@@ -969,13 +1020,14 @@ bool Machine::Load(const std::string &programPath, const std::string &tail) {
   }
   uint16_t parent = kPspSegment, envSegment = kEnvSegment;
   memcpy(psp + 0x16, &parent, 2);
-  const uint8_t jft[20] = {1, 1, 1, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                           0xFF, 0xFF};
+  const uint8_t jft[20] = {1,    1,    1,    0,    2,    0xFF, 0xFF,
+                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   memcpy(psp + 0x18, jft, sizeof jft);
   memcpy(psp + 0x2C, &envSegment, 2);
   psp[0x32] = 20;
-  const uint8_t jftPointer[4] = {0x18, 0, uint8_t(kPspSegment), uint8_t(kPspSegment >> 8)};
+  const uint8_t jftPointer[4] = {0x18, 0, uint8_t(kPspSegment),
+                                 uint8_t(kPspSegment >> 8)};
   memcpy(psp + 0x34, jftPointer, 4);
   memset(psp + 0x38, 0xFF, 4);
   psp[0x50] = 0xCD;
@@ -1010,16 +1062,18 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
   if (!Load(programPath, tail))
     return result_;
   uc_hook hook;
-  uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void *>(OnCode), this, 1, 0);
-  uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void *>(OnInterrupt), this, 1, 0);
-  uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void *>(OnIn), this, 1, 0,
-              UC_X86_INS_IN);
-  uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void *>(OnOut), this, 1, 0,
-              UC_X86_INS_OUT);
-  uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void *>(OnCpuid), this, 1, 0,
-              UC_X86_INS_CPUID);
-  uc_hook_add(uc_, &hook, UC_HOOK_MEM_UNMAPPED, reinterpret_cast<void *>(OnUnmapped),
+  uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void *>(OnCode), this,
+              1, 0);
+  uc_hook_add(uc_, &hook, UC_HOOK_INTR, reinterpret_cast<void *>(OnInterrupt),
               this, 1, 0);
+  uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void *>(OnIn), this, 1,
+              0, UC_X86_INS_IN);
+  uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void *>(OnOut), this,
+              1, 0, UC_X86_INS_OUT);
+  uc_hook_add(uc_, &hook, UC_HOOK_INSN, reinterpret_cast<void *>(OnCpuid), this,
+              1, 0, UC_X86_INS_CPUID);
+  uc_hook_add(uc_, &hook, UC_HOOK_MEM_UNMAPPED,
+              reinterpret_cast<void *>(OnUnmapped), this, 1, 0);
 
   uc_err error = uc_emu_start(uc_, entry_, UINT64_MAX, 0, 0);
   if (!stopped_) {
@@ -1034,14 +1088,13 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
     case UC_ERR_READ_UNMAPPED:
     case UC_ERR_WRITE_UNMAPPED:
     case UC_ERR_FETCH_UNMAPPED:
-      result_.Message =
-          std::string("CPU fault ") + ExceptionName(13) + " at " + Where(last_) +
-          ": " +
-          (error == UC_ERR_FETCH_UNMAPPED ? "fetch from"
-           : error == UC_ERR_READ_UNMAPPED ? "read of"
-                                           : "write to") +
-          " linear 0x" + Hex(unmappedAddress_, 8) +
-          ", beyond a real-mode segment's 64 KiB limit";
+      result_.Message = std::string("CPU fault ") + ExceptionName(13) + " at " +
+                        Where(last_) + ": " +
+                        (error == UC_ERR_FETCH_UNMAPPED  ? "fetch from"
+                         : error == UC_ERR_READ_UNMAPPED ? "read of"
+                                                         : "write to") +
+                        " linear 0x" + Hex(unmappedAddress_, 8) +
+                        ", beyond a real-mode segment's 64 KiB limit";
       break;
     default:
       result_.Message = std::string("emulation ended at ") + Where(last_) +
@@ -1068,7 +1121,8 @@ std::string FormatTrace(const std::vector<Access> &trace) {
   char line[64];
   for (const Access &access : trace) {
     static const char *const kNames[] = {"IN", "OUT", "WRMSR", "RDMSR"};
-    bool msr = access.Kind == AccessKind::Wrmsr || access.Kind == AccessKind::Rdmsr;
+    bool msr =
+        access.Kind == AccessKind::Wrmsr || access.Kind == AccessKind::Rdmsr;
     snprintf(line, sizeof line, "%-6s0x%0*X %u 0x%0*llX\n",
              kNames[int(access.Kind)], msr ? 8 : 4, access.Address,
              unsigned(access.Width), int(access.Width / 4),

@@ -56,12 +56,12 @@ enum class Outcome {
 struct Result {
   k6emu::Outcome Outcome = k6emu::Outcome::LoadError;
   int ExitCode = -1;
-  std::string Stdout, Stderr; // handles 1 and 2, byte for byte
-  std::vector<Access> Trace;  // in program order
-  uint64_t Instructions = 0;  // executed from entry to exit
+  std::string Stdout, Stderr;  // handles 1 and 2, byte for byte
+  std::vector<Access> Trace;   // in program order
+  uint64_t Instructions = 0;   // executed from entry to exit
   uint32_t DosCalls[256] = {}; // INT 21h calls, by function (AH)
-  std::string Message;        // what went wrong, for every outcome but Exited
-  PowerState Power;           // at the end of the run
+  std::string Message;         // what went wrong, for every outcome but Exited
+  PowerState Power;            // at the end of the run
 };
 
 // Runs a DOS .exe or .com. commandTail is the raw tail placed at PSP:81h

@@ -24,8 +24,10 @@ const char kUsage[] =
     "without a handler, load error), with \"k6emu: <reason>\" on stderr.\n"
     "\n"
     "Options:\n"
-    "  --drive-c DIR      host folder of C:\\ (default: the current directory)\n"
-    "  --cwd DIR          host folder of the current directory (default: C:\\)\n"
+    "  --drive-c DIR      host folder of C:\\ (default: the current "
+    "directory)\n"
+    "  --cwd DIR          host folder of the current directory (default: "
+    "C:\\)\n"
     "  --tail TEXT        the raw command tail instead of ARGs; C escapes\n"
     "                     (\\t \\r \\n \\\\ \\xHH) are allowed\n"
     "  --epmr VALUE       EPMR (MSR C0000086h) at the start, e.g. 0xFFF1\n"
@@ -40,18 +42,22 @@ const char kUsage[] =
     "  --break-at N       Ctrl-Break at the Nth console read that waits for a\n"
     "                     line\n"
     "  --disk-free BYTES  bytes by which writes may still grow files\n"
-    "  --max-handles N    handle table size, handles 0..4 included (default 20)\n"
+    "  --max-handles N    handle table size, handles 0..4 included (default "
+    "20)\n"
     "  --max-insns N      instruction limit (default 50000000)\n"
-    "  --trace            after the run, print \"k6emu trace: N accesses\" and\n"
+    "  --trace            after the run, print \"k6emu trace: N accesses\" "
+    "and\n"
     "                     one line per access to stderr, e.g.\n"
     "                       WRMSR 0xC0000086 64 0x000000000000FFF1\n"
     "                       OUT   0xFFF8 32 0x0000126A\n"
     "                       IN    0x0080 8 0xFF\n"
     "  --count            after the run, print \"k6emu instructions: N\" and\n"
-    "                     \"k6emu int21 XXh: N\" per INT 21h function to stderr\n"
+    "                     \"k6emu int21 XXh: N\" per INT 21h function to "
+    "stderr\n"
     "  --help             this text\n"
     "\n"
-    "State file: lines \"epmr 0x...\", \"bvc 0x...\" and \"bvc-written 0|1\".\n";
+    "State file: lines \"epmr 0x...\", \"bvc 0x...\" and \"bvc-written "
+    "0|1\".\n";
 
 [[noreturn]] void Die(const std::string &message) {
   fprintf(stderr, "k6emu: %s\n", message.c_str());
@@ -77,18 +83,34 @@ std::string Unescape(const std::string &text) {
     }
     char e = text[++i];
     switch (e) {
-    case 't': out += '\t'; break;
-    case 'r': out += '\r'; break;
-    case 'n': out += '\n'; break;
-    case '0': out += '\0'; break;
-    case 'a': out += '\a'; break;
-    case 'b': out += '\b'; break;
-    case 'e': out += '\x1B'; break;
+    case 't':
+      out += '\t';
+      break;
+    case 'r':
+      out += '\r';
+      break;
+    case 'n':
+      out += '\n';
+      break;
+    case '0':
+      out += '\0';
+      break;
+    case 'a':
+      out += '\a';
+      break;
+    case 'b':
+      out += '\b';
+      break;
+    case 'e':
+      out += '\x1B';
+      break;
     case 'x': {
       int value = 0, digits = 0;
-      while (digits < 2 && i + 1 < text.size() && isxdigit((unsigned char)text[i + 1])) {
+      while (digits < 2 && i + 1 < text.size() &&
+             isxdigit((unsigned char)text[i + 1])) {
         char h = text[++i];
-        value = value * 16 + (isdigit((unsigned char)h) ? h - '0' : (tolower(h) - 'a' + 10));
+        value = value * 16 +
+                (isdigit((unsigned char)h) ? h - '0' : (tolower(h) - 'a' + 10));
         ++digits;
       }
       if (!digits)
@@ -96,7 +118,8 @@ std::string Unescape(const std::string &text) {
       out += char(value);
       break;
     }
-    default: out += e; // \\, \", \' and the like
+    default:
+      out += e; // \\, \", \' and the like
     }
   }
   return out;
@@ -166,24 +189,50 @@ int main(int argc, char **argv) {
       fputs(kUsage, stdout);
       return 0;
     }
-    if (option == "--trace") { trace = true; continue; }
-    if (option == "--count") { count = true; continue; }
-    if (option == "--no-cpuid") { config.Cpu.HasCpuid = false; continue; }
-    if (option == "--v86") { config.Cpu.Virtual86 = true; continue; }
+    if (option == "--trace") {
+      trace = true;
+      continue;
+    }
+    if (option == "--count") {
+      count = true;
+      continue;
+    }
+    if (option == "--no-cpuid") {
+      config.Cpu.HasCpuid = false;
+      continue;
+    }
+    if (option == "--v86") {
+      config.Cpu.Virtual86 = true;
+      continue;
+    }
     if (i + 1 >= argc)
       Die(option + " needs a value (see --help)");
     const char *value = argv[++i];
-    if (option == "--drive-c") driveC = value;
-    else if (option == "--cwd") cwd = value;
-    else if (option == "--tail") { tail = Unescape(value); haveTail = true; }
-    else if (option == "--epmr") { epmr = Number(option, value); haveEpmr = true; }
-    else if (option == "--bvc") { bvc = Number(option, value); haveBvc = true; }
-    else if (option == "--state") statePath = value;
-    else if (option == "--input") config.InputLines.push_back(value);
-    else if (option == "--break-at") config.BreakAtRead = unsigned(Number(option, value));
-    else if (option == "--disk-free") config.DiskFree = Number(option, value);
-    else if (option == "--max-handles") config.MaxHandles = unsigned(Number(option, value));
-    else if (option == "--max-insns") config.MaxInstructions = Number(option, value);
+    if (option == "--drive-c")
+      driveC = value;
+    else if (option == "--cwd")
+      cwd = value;
+    else if (option == "--tail") {
+      tail = Unescape(value);
+      haveTail = true;
+    } else if (option == "--epmr") {
+      epmr = Number(option, value);
+      haveEpmr = true;
+    } else if (option == "--bvc") {
+      bvc = Number(option, value);
+      haveBvc = true;
+    } else if (option == "--state")
+      statePath = value;
+    else if (option == "--input")
+      config.InputLines.push_back(value);
+    else if (option == "--break-at")
+      config.BreakAtRead = unsigned(Number(option, value));
+    else if (option == "--disk-free")
+      config.DiskFree = Number(option, value);
+    else if (option == "--max-handles")
+      config.MaxHandles = unsigned(Number(option, value));
+    else if (option == "--max-insns")
+      config.MaxInstructions = Number(option, value);
     else if (option == "--cpu") {
       std::string cpu = value;
       std::string parts[4];
@@ -203,7 +252,8 @@ int main(int argc, char **argv) {
       config.Cpu.Vendor = parts[0];
       config.Cpu.Family = uint8_t(Number(option, parts[1].c_str()));
       config.Cpu.Model = uint8_t(Number(option, parts[2].c_str()));
-      config.Cpu.Stepping = n == 4 ? uint8_t(Number(option, parts[3].c_str())) : 0;
+      config.Cpu.Stepping =
+          n == 4 ? uint8_t(Number(option, parts[3].c_str())) : 0;
     } else
       Die("unknown option " + option + " (see --help)");
   }

@@ -36,11 +36,12 @@ public:
     path_ = mkdtemp(name);
   }
   ~TempDir() {
-    nftw(path_.c_str(),
-         [](const char *path, const struct stat *, int, struct FTW *) {
-           return remove(path);
-         },
-         16, FTW_DEPTH | FTW_PHYS);
+    nftw(
+        path_.c_str(),
+        [](const char *path, const struct stat *, int, struct FTW *) {
+          return remove(path);
+        },
+        16, FTW_DEPTH | FTW_PHYS);
   }
   const std::string &path() const { return path_; }
   std::string operator/(const std::string &name) const {
@@ -89,9 +90,9 @@ std::vector<Call> Calls(const std::string &text) {
 }
 
 std::string OutcomeName(Outcome outcome) {
-  static const char *const kNames[] = {"Exited", "BreakExit", "CpuFault",
-                                       "InstructionLimit", "Unsupported",
-                                       "LoadError"};
+  static const char *const kNames[] = {"Exited",      "BreakExit",
+                                       "CpuFault",    "InstructionLimit",
+                                       "Unsupported", "LoadError"};
   return kNames[int(outcome)];
 }
 
@@ -176,7 +177,8 @@ TEST(LoadingTail, IsCutTo126Bytes) {
   TempDir dir;
   Config config;
   config.DriveC = dir.path();
-  Result result = k6emu::Run(config, Fixture("entry.com"), std::string(200, 'x'));
+  Result result =
+      k6emu::Run(config, Fixture("entry.com"), std::string(200, 'x'));
   ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
   EntryState state = ParseEntry(result.Stdout);
   EXPECT_EQ(uint8_t(state.psp[0x80]), 126);
@@ -198,12 +200,16 @@ TEST(LoadingErrors, AreReported) {
   TempDir dir;
   Config config;
   config.DriveC = dir.path();
-  EXPECT_EQ(k6emu::Run(config, dir / "missing.com", "").Outcome, Outcome::LoadError);
+  EXPECT_EQ(k6emu::Run(config, dir / "missing.com", "").Outcome,
+            Outcome::LoadError);
   WriteFile(dir / "short.exe", std::string("MZ\x00\x02\x05\x00", 6));
-  EXPECT_EQ(k6emu::Run(config, dir / "short.exe", "").Outcome, Outcome::LoadError);
-  WriteFile(dir / "big.exe", std::string("MZ\x00\x00\x40\x00\x00\x00\x02\x00", 10) +
-                                 std::string(40, '\0'));
-  EXPECT_EQ(k6emu::Run(config, dir / "big.exe", "").Outcome, Outcome::LoadError);
+  EXPECT_EQ(k6emu::Run(config, dir / "short.exe", "").Outcome,
+            Outcome::LoadError);
+  WriteFile(dir / "big.exe",
+            std::string("MZ\x00\x00\x40\x00\x00\x00\x02\x00", 10) +
+                std::string(40, '\0'));
+  EXPECT_EQ(k6emu::Run(config, dir / "big.exe", "").Outcome,
+            Outcome::LoadError);
   Config noDrive;
   Result result = k6emu::Run(noDrive, Fixture("count.com"), "");
   EXPECT_EQ(result.Outcome, Outcome::LoadError);
@@ -257,7 +263,8 @@ TEST_P(Dos, Call) {
     config.CurrentDir = dir / "sub";
   config.MaxHandles = c.maxHandles;
   config.DiskFree = c.diskFree;
-  Result result = k6emu::Run(config, Fixture("script.com"), std::string(" ") + c.script);
+  Result result =
+      k6emu::Run(config, Fixture("script.com"), std::string(" ") + c.script);
   ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
   std::vector<Call> calls = Calls(result.Stderr);
   ASSERT_EQ(calls.size(), c.calls.size()) << result.Stderr;
@@ -303,52 +310,88 @@ const DosCase kDosCases[] = {
     {"a read-only file refuses write and update",
      "d 3D01 0 0 'ro.txt;d 3D02 0 0 'ro.txt;d 3D00 0 0 'ro.txt",
      {{1, 5}, {1, 5}, {0, 5}}},
-    {"create over a read-only file", "d 3C00 0 0 'ro.txt", {{1, 5}},
-     nullptr, {{"ro.txt", "read only"}}},
-    {"delete a read-only file", "d 4100 0 0 'ro.txt", {{1, 5}}, nullptr,
+    {"create over a read-only file",
+     "d 3C00 0 0 'ro.txt",
+     {{1, 5}},
+     nullptr,
      {{"ro.txt", "read only"}}},
-    {"a folder cannot be opened or deleted", "d 3D00 0 0 'sub;d 4100 0 0 'sub",
+    {"delete a read-only file",
+     "d 4100 0 0 'ro.txt",
+     {{1, 5}},
+     nullptr,
+     {{"ro.txt", "read only"}}},
+    {"a folder cannot be opened or deleted",
+     "d 3D00 0 0 'sub;d 4100 0 0 'sub",
      {{1, 5}, {1, 5}}},
-    {"delete", "d 4100 0 0 'nothere.txt;d 4100 0 0 'DATA.txt;d 3D00 0 0 'data.txt",
-     {{1, 2}, {0, -1}, {1, 2}}, nullptr, {{"data.txt", nullptr}}},
+    {"delete",
+     "d 4100 0 0 'nothere.txt;d 4100 0 0 'DATA.txt;d 3D00 0 0 'data.txt",
+     {{1, 2}, {0, -1}, {1, 2}},
+     nullptr,
+     {{"data.txt", nullptr}}},
     {"invalid access mode", "d 3D03 0 0 'data.txt", {{1, 0x0C}}},
     {"handle limit counts the five standard handles",
      "d 3D00 0 0 'data.txt;d 3D00 0 0 'data.txt;d 3D00 0 0 'data.txt;"
      "d 3E00 5 0;d 3D00 0 0 'data.txt;d 3C00 0 0 'new.txt",
-     {{0, 5}, {0, 6}, {1, 4}, {0, -1}, {0, 5}, {1, 4}}, nullptr,
-     {{"new.txt", nullptr}}, 7},
+     {{0, 5}, {0, 6}, {1, 4}, {0, -1}, {0, 5}, {1, 4}},
+     nullptr,
+     {{"new.txt", nullptr}},
+     7},
     {"close an invalid handle", "d 3E00 9 0;d 3E00 ABCD 0", {{1, 6}, {1, 6}}},
     {"a closed standard handle is free again",
      "d 3E00 1 0;d 4000 1 1 'x;d 3D00 0 0 'data.txt",
-     {{0, -1}, {1, 6}, {0, 1}}, ""},
+     {{0, -1}, {1, 6}, {0, 1}},
+     ""},
     {"read a file up to its end",
      "d 3D00 0 0 'data.txt;d 3F00 5 4;d 3F00 5 10;d 3F00 5 10;d 4000 1 6",
-     {{0, 5}, {0, 4}, {0, 6}, {0, 0}, {0, 6}}, "456789"},
-    {"read on a write-only handle", "d 3D01 0 0 'data.txt;d 3F00 5 4",
+     {{0, 5}, {0, 4}, {0, 6}, {0, 0}, {0, 6}},
+     "456789"},
+    {"read on a write-only handle",
+     "d 3D01 0 0 'data.txt;d 3F00 5 4",
      {{0, 5}, {1, 5}}},
-    {"write on a read-only handle", "d 3D00 0 0 'data.txt;d 4000 5 3 'abc",
-     {{0, 5}, {1, 5}}, nullptr, {{"data.txt", "0123456789"}}},
-    {"create, write, close", "d 3C00 0 0 'out.txt;d 4000 5 5 'hello;d 3E00 5 0",
-     {{0, 5}, {0, 5}, {0, -1}}, nullptr, {{"out.txt", "hello"}}},
-    {"create truncates", "d 3C00 0 0 'DATA.TXT;d 4000 5 2 'hi",
-     {{0, 5}, {0, 2}}, nullptr, {{"data.txt", "hi"}}},
+    {"write on a read-only handle",
+     "d 3D00 0 0 'data.txt;d 4000 5 3 'abc",
+     {{0, 5}, {1, 5}},
+     nullptr,
+     {{"data.txt", "0123456789"}}},
+    {"create, write, close",
+     "d 3C00 0 0 'out.txt;d 4000 5 5 'hello;d 3E00 5 0",
+     {{0, 5}, {0, 5}, {0, -1}},
+     nullptr,
+     {{"out.txt", "hello"}}},
+    {"create truncates",
+     "d 3C00 0 0 'DATA.TXT;d 4000 5 2 'hi",
+     {{0, 5}, {0, 2}},
+     nullptr,
+     {{"data.txt", "hi"}}},
     {"new files get lower-case 8.3 names",
      "d 3C00 0 0 'NEWFILE.TXT;d 3C00 0 0 'longfilename.text",
-     {{0, 5}, {0, 6}}, nullptr, {{"newfile.txt", ""}, {"longfile.tex", ""}}},
+     {{0, 5}, {0, 6}},
+     nullptr,
+     {{"newfile.txt", ""}, {"longfile.tex", ""}}},
     {"create with the read-only attribute",
      "d 3C00 0 1 'rofile.txt;d 4000 5 2 'ok;d 3E00 5 0;d 3D02 0 0 'rofile.txt",
-     {{0, 5}, {0, 2}, {0, -1}, {1, 5}}, nullptr, {{"rofile.txt", "ok"}}},
+     {{0, 5}, {0, 2}, {0, -1}, {1, 5}},
+     nullptr,
+     {{"rofile.txt", "ok"}}},
     {"disk full: a short write, then none",
      "d 3C00 0 0 'full.txt;d 4000 5 5 'hello;d 4000 5 5 'hello",
-     {{0, 5}, {0, 3}, {0, 0}}, nullptr, {{"full.txt", "hel"}}, 20, 3},
+     {{0, 5}, {0, 3}, {0, 0}},
+     nullptr,
+     {{"full.txt", "hel"}},
+     20,
+     3},
     {"disk full: overwriting takes no space",
      "d 3D02 0 0 'data.txt;d 4000 5 4 'abcd;d 4202 5 0 0;d 4000 5 4 'wxyz",
-     {{0, 5}, {0, 4}, {0, 10, -1, 0}, {0, 2}}, nullptr,
-     {{"data.txt", "abcd456789wx"}}, 20, 2},
+     {{0, 5}, {0, 4}, {0, 10, -1, 0}, {0, 2}},
+     nullptr,
+     {{"data.txt", "abcd456789wx"}},
+     20,
+     2},
     {"lseek from the start, the position and the end",
      "d 3D00 0 0 'data.txt;d 4200 5 0 3;d 4201 5 0 2;d 4202 5 FFFF FFFF;"
      "d 3F00 5 1;d 4000 1 1",
-     {{0, 5}, {0, 3, -1, 0}, {0, 5, -1, 0}, {0, 9, -1, 0}, {0, 1}, {0, 1}}, "9"},
+     {{0, 5}, {0, 3, -1, 0}, {0, 5, -1, 0}, {0, 9, -1, 0}, {0, 1}, {0, 1}},
+     "9"},
     {"lseek of an invalid handle", "d 4200 9 0 0", {{1, 6}}},
     {"get attributes",
      "d 4300 0 0 'ro.txt;d 4300 0 0 'data.txt;d 4300 0 0 'sub;d 4300 0 0 'none",
@@ -360,29 +403,49 @@ const DosCase kDosCases[] = {
     {"device information",
      "d 4400 0 0;d 4400 1 0;d 4400 2 0;d 3D00 0 0 'data.txt;d 4400 5 0;"
      "d 4400 9 0",
-     {{0, -1, -1, 0x80D3}, {0, -1, -1, 0x80D3}, {0, -1, -1, 0x80D3}, {0, 5},
-      {0, -1, -1, 0x0042}, {1, 6}}},
+     {{0, -1, -1, 0x80D3},
+      {0, -1, -1, 0x80D3},
+      {0, -1, -1, 0x80D3},
+      {0, 5},
+      {0, -1, -1, 0x0042},
+      {1, 6}}},
     {"console output through 02h, 09h and 40h",
      "d 0200 0 0 41;d 0900 0 0 'BC$;d 4000 1 2 'DE",
-     {{-1, -1}, {-1, -1}, {0, 2}}, "ABCDE"},
-    {"set and get a vector", "d 2560 0 0 1234;d 3560 0 0",
+     {{-1, -1}, {-1, -1}, {0, 2}},
+     "ABCDE"},
+    {"set and get a vector",
+     "d 2560 0 0 1234;d 3560 0 0",
      {{-1, -1}, {-1, -1, -1, -1, 0x1234}}},
     {"C:\\ and the current directory map to their folders",
      "d 3C00 0 0 'c:\\root.txt;d 3C00 0 0 'bare.txt;d 3C00 0 0 '\\slash.txt;"
      "d 3C00 0 0 'c:\\SUB\\deep.txt",
-     {{0, 5}, {0, 6}, {0, 7}, {0, 8}}, nullptr,
-     {{"root.txt", ""}, {"sub/bare.txt", ""}, {"slash.txt", ""},
-      {"sub/deep.txt", ""}, {"bare.txt", nullptr}},
-     20, UINT64_MAX, true},
-    {"names are matched without case", "d 3D00 0 0 'mixed.txt;d 3F00 5 1;d 4000 1 1",
-     {{0, 5}, {0, 1}, {0, 1}}, "m", {}, 20, UINT64_MAX, false,
+     {{0, 5}, {0, 6}, {0, 7}, {0, 8}},
+     nullptr,
+     {{"root.txt", ""},
+      {"sub/bare.txt", ""},
+      {"slash.txt", ""},
+      {"sub/deep.txt", ""},
+      {"bare.txt", nullptr}},
+     20,
+     UINT64_MAX,
+     true},
+    {"names are matched without case",
+     "d 3D00 0 0 'mixed.txt;d 3F00 5 1;d 4000 1 1",
+     {{0, 5}, {0, 1}, {0, 1}},
+     "m",
+     {},
+     20,
+     UINT64_MAX,
+     false,
      {{"MiXeD.TxT", "m"}}},
 };
 
 void PrintTo(const DosCase &c, std::ostream *os) { *os << c.script; }
 
 INSTANTIATE_TEST_SUITE_P(Int21, Dos, ::testing::ValuesIn(kDosCases),
-                         [](const auto &info) { return Safe(info.param.name); });
+                         [](const auto &info) {
+                           return Safe(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- console
 
@@ -406,7 +469,8 @@ TEST_P(Console, Input) {
   config.InputLines = c.lines;
   config.BreakAtRead = c.breakAt;
   Result result = k6emu::Run(config, Fixture(c.program), c.tail);
-  EXPECT_EQ(OutcomeName(result.Outcome), OutcomeName(c.outcome)) << result.Message;
+  EXPECT_EQ(OutcomeName(result.Outcome), OutcomeName(c.outcome))
+      << result.Message;
   if (c.outcome == Outcome::Exited) {
     EXPECT_EQ(result.ExitCode, c.exitCode);
   } else {
@@ -416,35 +480,104 @@ TEST_P(Console, Input) {
 }
 
 const ConsoleCase kConsoleCases[] = {
-    {"lines are echoed and read with CR LF", "console.com", " n 80", {"abc", "de"},
-     0, "abc\r\n[abc\r\n]de\r\n[de\r\n]<EOF>\r\n", Outcome::Exited, 0},
-    {"a short read keeps the rest for the next", "console.com", " n 2", {"abc"}, 0,
-     "abc\r\n[ab][c\r][\n]<EOF>\r\n", Outcome::Exited, 0},
-    {"no lines: end of input at once", "console.com", " n 80", {}, 0,
-     "<EOF>\r\n", Outcome::Exited, 0},
-    {"an empty line", "console.com", " n 80", {""}, 0, "\r\n[\r\n]<EOF>\r\n",
-     Outcome::Exited, 0},
-    {"Ctrl-Break without a handler ends the run", "console.com", " n 80",
-     {"a", "b"}, 2, "a\r\n[a\r\n]^C\r\n", Outcome::BreakExit, 0},
-    {"Ctrl-Break calls the program's INT 23h", "console.com", " h 80", {"a", "b"},
-     2, "a\r\n[a\r\n]^C\r\nH", Outcome::Exited, 255},
-    {"only reads that wait for a line count", "console.com", " h 2", {"abc"}, 2,
-     "abc\r\n[ab][c\r][\n]^C\r\nH", Outcome::Exited, 255},
-    {"Ctrl-Break after the end of input", "console.com", " h 80", {"a"}, 2,
-     "a\r\n[a\r\n]^C\r\nH", Outcome::Exited, 255},
-    {"a handler's IRET retries the read", "console.com", " i 80", {"x"}, 1,
-     "^C\r\n<BRK>x\r\n[x\r\n]<EOF>\r\n", Outcome::Exited, 0},
-    {"0Ah echoes the line and CR and stops at the buffer", "linein.com", " 6",
-     {"hello", "toolongline"}, 0, "hello\r<5:hello>\r\ntoolo\r<5:toolo>\r\n",
-     Outcome::Unsupported, 0},
-    {"0Ah with Ctrl-Break and no handler", "linein.com", " 6", {"hello"}, 2,
-     "hello\r<5:hello>\r\n^C\r\n", Outcome::BreakExit, 0},
+    {"lines are echoed and read with CR LF",
+     "console.com",
+     " n 80",
+     {"abc", "de"},
+     0,
+     "abc\r\n[abc\r\n]de\r\n[de\r\n]<EOF>\r\n",
+     Outcome::Exited,
+     0},
+    {"a short read keeps the rest for the next",
+     "console.com",
+     " n 2",
+     {"abc"},
+     0,
+     "abc\r\n[ab][c\r][\n]<EOF>\r\n",
+     Outcome::Exited,
+     0},
+    {"no lines: end of input at once",
+     "console.com",
+     " n 80",
+     {},
+     0,
+     "<EOF>\r\n",
+     Outcome::Exited,
+     0},
+    {"an empty line",
+     "console.com",
+     " n 80",
+     {""},
+     0,
+     "\r\n[\r\n]<EOF>\r\n",
+     Outcome::Exited,
+     0},
+    {"Ctrl-Break without a handler ends the run",
+     "console.com",
+     " n 80",
+     {"a", "b"},
+     2,
+     "a\r\n[a\r\n]^C\r\n",
+     Outcome::BreakExit,
+     0},
+    {"Ctrl-Break calls the program's INT 23h",
+     "console.com",
+     " h 80",
+     {"a", "b"},
+     2,
+     "a\r\n[a\r\n]^C\r\nH",
+     Outcome::Exited,
+     255},
+    {"only reads that wait for a line count",
+     "console.com",
+     " h 2",
+     {"abc"},
+     2,
+     "abc\r\n[ab][c\r][\n]^C\r\nH",
+     Outcome::Exited,
+     255},
+    {"Ctrl-Break after the end of input",
+     "console.com",
+     " h 80",
+     {"a"},
+     2,
+     "a\r\n[a\r\n]^C\r\nH",
+     Outcome::Exited,
+     255},
+    {"a handler's IRET retries the read",
+     "console.com",
+     " i 80",
+     {"x"},
+     1,
+     "^C\r\n<BRK>x\r\n[x\r\n]<EOF>\r\n",
+     Outcome::Exited,
+     0},
+    {"0Ah echoes the line and CR and stops at the buffer",
+     "linein.com",
+     " 6",
+     {"hello", "toolongline"},
+     0,
+     "hello\r<5:hello>\r\ntoolo\r<5:toolo>\r\n",
+     Outcome::Unsupported,
+     0},
+    {"0Ah with Ctrl-Break and no handler",
+     "linein.com",
+     " 6",
+     {"hello"},
+     2,
+     "hello\r<5:hello>\r\n^C\r\n",
+     Outcome::BreakExit,
+     0},
 };
 
-void PrintTo(const ConsoleCase &c, std::ostream *os) { *os << c.program << c.tail; }
+void PrintTo(const ConsoleCase &c, std::ostream *os) {
+  *os << c.program << c.tail;
+}
 
 INSTANTIATE_TEST_SUITE_P(Lines, Console, ::testing::ValuesIn(kConsoleCases),
-                         [](const auto &info) { return Safe(info.param.name); });
+                         [](const auto &info) {
+                           return Safe(info.param.name);
+                         });
 
 // ------------------------------------------------------ power management
 
@@ -471,31 +604,30 @@ ScriptRun RunScript(Config config, const std::string &script) {
 using Lines = std::vector<std::string>;
 
 TEST(Power, BlockOffEveryPortReadsAllOnes) {
-  ScriptRun run = RunScript({}, "i4 FFF8;i2 FFF8;i1 FFF8;o4 FFF8 126A;i4 FFF8;i1 80");
+  ScriptRun run =
+      RunScript({}, "i4 FFF8;i2 FFF8;i1 FFF8;o4 FFF8 126A;i4 FFF8;i1 80");
   ASSERT_EQ(run.result.Outcome, Outcome::Exited) << run.result.Message;
   EXPECT_EQ(run.lines, (Lines{"I=FFFFFFFF", "I=0000FFFF", "I=000000FF",
                               "I=FFFFFFFF", "I=000000FF"}));
-  EXPECT_EQ(k6emu::FormatTrace(run.result.Trace),
-            "IN    0xFFF8 32 0xFFFFFFFF\n"
-            "IN    0xFFF8 16 0xFFFF\n"
-            "IN    0xFFF8 8 0xFF\n"
-            "OUT   0xFFF8 32 0x0000126A\n"
-            "IN    0xFFF8 32 0xFFFFFFFF\n"
-            "IN    0x0080 8 0xFF\n");
+  EXPECT_EQ(k6emu::FormatTrace(run.result.Trace), "IN    0xFFF8 32 0xFFFFFFFF\n"
+                                                  "IN    0xFFF8 16 0xFFFF\n"
+                                                  "IN    0xFFF8 8 0xFF\n"
+                                                  "OUT   0xFFF8 32 0x0000126A\n"
+                                                  "IN    0xFFF8 32 0xFFFFFFFF\n"
+                                                  "IN    0x0080 8 0xFF\n");
   EXPECT_FALSE(run.result.Power.BvcWritten);
 }
 
 TEST(Power, EnabledBlockHasOnlyBvcAndOnlyForAligned32BitAccesses) {
   Config config;
   config.Power.Bvc = 0x12EA; // IBF 111b, reading 0 until the first write
-  ScriptRun run = RunScript(config,
-                      "w C0000086 0 FFF1;i4 FFF8;o4 FFF8 126A;i4 FFF8;i4 FFF0;"
-                      "i4 FFF4;i4 FFFC;o4 FFF0 5;i4 FFF0;i2 FFF8;i1 FFF8;i4 FFFA");
+  ScriptRun run = RunScript(
+      config, "w C0000086 0 FFF1;i4 FFF8;o4 FFF8 126A;i4 FFF8;i4 FFF0;"
+              "i4 FFF4;i4 FFFC;o4 FFF0 5;i4 FFF0;i2 FFF8;i1 FFF8;i4 FFFA");
   ASSERT_EQ(run.result.Outcome, Outcome::Exited) << run.result.Message;
-  EXPECT_EQ(run.lines,
-            (Lines{"I=0000120A", "I=0000126A", "I=00000000", "I=00000000",
-                   "I=00000000", "I=00000000", "I=0000FFFF", "I=000000FF",
-                   "I=FFFFFFFF"}));
+  EXPECT_EQ(run.lines, (Lines{"I=0000120A", "I=0000126A", "I=00000000",
+                              "I=00000000", "I=00000000", "I=00000000",
+                              "I=0000FFFF", "I=000000FF", "I=FFFFFFFF"}));
   EXPECT_EQ(k6emu::FormatTrace(run.result.Trace),
             "WRMSR 0xC0000086 64 0x000000000000FFF1\n"
             "IN    0xFFF8 32 0x0000120A\n"
@@ -517,8 +649,9 @@ TEST(Power, EnabledBlockHasOnlyBvcAndOnlyForAligned32BitAccesses) {
 TEST(Power, ClearingEnKeepsTheContentsAndNarrowWritesMissBvc) {
   Config config;
   config.Power = {0xFFF1, 0x126A, true};
-  ScriptRun run = RunScript(config, "o2 FFF8 1;o1 FFF8 2;w C0000086 0 FFF0;i4 FFF8;"
-                              "o4 FFF8 1200;w C0000086 0 FFF1;i4 FFF8");
+  ScriptRun run =
+      RunScript(config, "o2 FFF8 1;o1 FFF8 2;w C0000086 0 FFF0;i4 FFF8;"
+                        "o4 FFF8 1200;w C0000086 0 FFF1;i4 FFF8");
   ASSERT_EQ(run.result.Outcome, Outcome::Exited) << run.result.Message;
   EXPECT_EQ(run.lines, (Lines{"I=FFFFFFFF", "I=0000126A"}));
   EXPECT_EQ(run.result.Power.Bvc, 0x126Au);
@@ -529,7 +662,8 @@ TEST(Power, BlockFollowsTheBaseAndRdmsrReadsEpmr) {
   config.Power.Epmr = 0x0101;
   ScriptRun run = RunScript(config, "i4 0108;i4 FFF8;r C0000086");
   ASSERT_EQ(run.result.Outcome, Outcome::Exited) << run.result.Message;
-  EXPECT_EQ(run.lines, (Lines{"I=0000000A", "I=FFFFFFFF", "R=00000000:00000101"}));
+  EXPECT_EQ(run.lines,
+            (Lines{"I=0000000A", "I=FFFFFFFF", "R=00000000:00000101"}));
   ASSERT_EQ(run.result.Trace.size(), 3u);
   EXPECT_EQ(run.result.Trace[2].Kind, AccessKind::Rdmsr);
   EXPECT_EQ(run.result.Trace[2].Value, 0x0101u);
@@ -603,34 +737,61 @@ k6emu::Cpu MakeCpu(const char *vendor, int family, int model, int stepping = 0,
 }
 
 const CpuCase kCpuCases[] = {
-    {"K6-2+ by default", k6emu::Cpu{}, "f;c 0;c 1;s;w C0000086 0 FFF0",
+    {"K6-2+ by default",
+     k6emu::Cpu{},
+     "f;c 0;c 1;s;w C0000086 0 FFF0",
      {"F=1", "C=00000001 68747541 444D4163 69746E65",
       "C=000005D0 00000000 00000000 008021BF", "S=0000"},
      Outcome::Exited},
-    {"K6-III+ model 12 may write EPMR", MakeCpu("AuthenticAMD", 5, 12, 1),
-     "c 1;w C0000086 0 FFF1", {"C=000005C1 00000000 00000000 008021BF"},
+    {"K6-III+ model 12 may write EPMR",
+     MakeCpu("AuthenticAMD", 5, 12, 1),
+     "c 1;w C0000086 0 FFF1",
+     {"C=000005C1 00000000 00000000 008021BF"},
      Outcome::Exited},
-    {"Intel: WRMSR to EPMR faults", MakeCpu("GenuineIntel", 6, 8, 3),
+    {"Intel: WRMSR to EPMR faults",
+     MakeCpu("GenuineIntel", 6, 8, 3),
      "c 0;c 1;w C0000086 0 FFF1",
      {"C=00000001 756E6547 6C65746E 49656E69",
       "C=00000683 00000000 00000000 008021BF"},
-     Outcome::CpuFault, "#GP"},
-    {"K6-2 (model 8) has no EPMR", MakeCpu("AuthenticAMD", 5, 8), "r C0000086",
-     {}, Outcome::CpuFault, "#GP"},
+     Outcome::CpuFault,
+     "#GP"},
+    {"K6-2 (model 8) has no EPMR",
+     MakeCpu("AuthenticAMD", 5, 8),
+     "r C0000086",
+     {},
+     Outcome::CpuFault,
+     "#GP"},
     {"no CPUID: the ID flag is stuck and CPUID is #UD",
-     MakeCpu("", 4, 0, 0, false), "f;c 0", {"F=0"}, Outcome::CpuFault, "#UD"},
-    {"V86: SMSW shows PE and WRMSR traps", MakeCpu("AuthenticAMD", 5, 13, 0, true, true),
-     "s;m;w C0000086 0 FFF1", {"S=0001", "M=0001"}, Outcome::CpuFault, "#GP"},
-    {"V86: RDMSR traps", MakeCpu("AuthenticAMD", 5, 13, 0, true, true), "r C0000086",
-     {}, Outcome::CpuFault, "virtual-8086"},
-    {"real mode: SMSW shows PE clear", k6emu::Cpu{}, "s;m", {"S=0000", "M=0000"},
+     MakeCpu("", 4, 0, 0, false),
+     "f;c 0",
+     {"F=0"},
+     Outcome::CpuFault,
+     "#UD"},
+    {"V86: SMSW shows PE and WRMSR traps",
+     MakeCpu("AuthenticAMD", 5, 13, 0, true, true),
+     "s;m;w C0000086 0 FFF1",
+     {"S=0001", "M=0001"},
+     Outcome::CpuFault,
+     "#GP"},
+    {"V86: RDMSR traps",
+     MakeCpu("AuthenticAMD", 5, 13, 0, true, true),
+     "r C0000086",
+     {},
+     Outcome::CpuFault,
+     "virtual-8086"},
+    {"real mode: SMSW shows PE clear",
+     k6emu::Cpu{},
+     "s;m",
+     {"S=0000", "M=0000"},
      Outcome::Exited},
 };
 
 void PrintTo(const CpuCase &c, std::ostream *os) { *os << c.script; }
 
 INSTANTIATE_TEST_SUITE_P(Cpuid, Processor, ::testing::ValuesIn(kCpuCases),
-                         [](const auto &info) { return Safe(info.param.name); });
+                         [](const auto &info) {
+                           return Safe(info.param.name);
+                         });
 
 // ------------------------------------------------ faults, limits, exits
 
@@ -678,7 +839,9 @@ const EndCase kEndCases[] = {
 void PrintTo(const EndCase &c, std::ostream *os) { *os << c.script; }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, Ending, ::testing::ValuesIn(kEndCases),
-                         [](const auto &info) { return Safe(info.param.name); });
+                         [](const auto &info) {
+                           return Safe(info.param.name);
+                         });
 
 // -------------------------------------------------------- command line
 
@@ -714,7 +877,8 @@ TEST(CommandLine, ArgumentsMakeTheTailAndTraceAndCountGoToStderr) {
                          "WRMSR 0xC0000086 64 0x000000000000FFF1\n"),
             std::string::npos)
       << run.err;
-  EXPECT_TRUE(std::regex_search(run.err, std::regex("k6emu instructions: [0-9]+\n")))
+  EXPECT_TRUE(
+      std::regex_search(run.err, std::regex("k6emu instructions: [0-9]+\n")))
       << run.err;
   EXPECT_NE(run.err.find("k6emu int21 4Ch: 1\n"), std::string::npos) << run.err;
 }
@@ -730,7 +894,8 @@ TEST(CommandLine, StateFileCarriesThePowerState) {
   CliRun first = RunCli({"--state", state, "--epmr", "0xFFF1",
                          Fixture("script.com"), "o4", "FFF8", "126A"});
   ASSERT_EQ(first.status, 0) << first.err;
-  CliRun second = RunCli({"--state", state, Fixture("script.com"), "i4", "FFF8"});
+  CliRun second =
+      RunCli({"--state", state, Fixture("script.com"), "i4", "FFF8"});
   EXPECT_EQ(second.err, "I=0000126A\r\n");
   CliRun third = RunCli({"--bvc", "0x1200", "--epmr", "0xFFF1",
                          Fixture("script.com"), "i4", "FFF8"});
