@@ -88,12 +88,15 @@ TError TForm1::Button1Click() {
   return kNoError;
 }
 
-// The stored design, in creation order: the radio buttons and "Go" in their
-// tab order, then the gauge, the labels and last RadioGroup1, whose line lies
-// beneath the radio buttons and "Go". Labels fit their text.
+// The stored design, in creation order, which is the stacking order from the
+// top and, for the controls that take the focus, the tab order: the gauge,
+// whose top row the radio buttons overlap, first; the radio buttons and "Go"
+// in their tab order; the labels; last RadioGroup1, whose line lies beneath
+// the radio buttons and "Go". Labels fit their text.
 // clang-format off
 static const TControlDesign kControls[] = {
   // control            kind                       left top  w   h  caption    OnClick                              default max pos
+  {&Form1.ProgressBar1, TControlKind::ProgressBar,   0, 32, 280, 16, nullptr,  nullptr,                             false, 8, 8},
   {&Form1.RadioButton1, TControlKind::RadioButton,  40, 16,  17, 17, nullptr,  nullptr,                             false, 0, 0},
   {&Form1.RadioButton2, TControlKind::RadioButton,  72, 16,  17, 17, nullptr,  nullptr,                             false, 0, 0},
   {&Form1.RadioButton3, TControlKind::RadioButton, 104, 16,  17, 17, nullptr,  nullptr,                             false, 0, 0},
@@ -103,7 +106,6 @@ static const TControlDesign kControls[] = {
   {&Form1.RadioButton7, TControlKind::RadioButton, 232, 16,  17, 17, nullptr,  nullptr,                             false, 0, 0},
   {&Form1.RadioButton8, TControlKind::RadioButton, 264, 16,  17, 17, nullptr,  nullptr,                             false, 0, 0},
   {&Form1.Button1,      TControlKind::Button,      288, 24,  33, 25, "Go",     [] { return Form1.Button1Click(); }, true,  0, 0},
-  {&Form1.ProgressBar1, TControlKind::ProgressBar,   0, 32, 280, 16, nullptr,  nullptr,                             false, 8, 8},
   {&Form1.Label10,      TControlKind::Label,         8,  0,   0,  0, "K6+",    nullptr,                             false, 0, 0},
   {&Form1.Label1,       TControlKind::Label,        40,  0,   0,  0, "2.0",    nullptr,                             false, 0, 0},
   {&Form1.Label2,       TControlKind::Label,        73,  0,   0,  0, "3.0",    nullptr,                             false, 0, 0},

@@ -35,7 +35,9 @@ SECTIONS
     KEEP(SORT(*)(.idata$3))
     LONG(0); LONG(0); LONG(0); LONG(0); LONG(0);
     KEEP(SORT(*)(.idata$4))
+    __IAT_start__ = .;
     KEEP(SORT(*)(.idata$5))
+    __IAT_end__ = .;
     KEEP(SORT(*)(.idata$6))
     KEEP(SORT(*)(.idata$7))
   }

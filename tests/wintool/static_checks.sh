@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# zarmowin.exe without running it: a PE header that Windows 95 loads, only
+# functions that Windows 95 exports, no instruction that a K6 lacks, and the
+# control-port words at the patch table's offsets as the only port numbers.
+#   static_checks.sh EXE ALLOW-LIST
+set -uo pipefail
+exe=$1
+allowed=$2
+objdump=i686-w64-mingw32-objdump
+failures=0
+passes=0
+
+check() { # description, then a command that must succeed
+  local what=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    failures=$((failures + 1))
+    echo "FAIL: $what"
+  fi
+}
+
+header=$($objdump -p "$exe")
+field() { awk -v name="$1" '$1 == name {print $2; exit}' <<<"$header"; }
+check "subsystem Windows GUI" test "$(field Subsystem)" = 00000002
+check "subsystem version 4.0" \
+  test "$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)" = 4.0
+check "system version 4.0" \
+  test "$(field MajorOSystemVersion).$(field MinorOSystemVersion)" = 4.0
+check "no dynamic base, no NX" test "$(field DllCharacteristics)" = 00000000
+check "relocations stripped" grep -q 'relocations stripped' <<<"$header"
+check "image base 0x400000" test "$(field ImageBase)" = 00400000
+check "no relocation section" bash -c "! $objdump -h '$exe' | grep -q '\.reloc'"
+
+imports=$(awk '/DLL Name:/ {dll = tolower($3)}
+  dll && $1 ~ /^[0-9a-f]+$/ && NF == 3 {print dll "!" $3}' <<<"$header")
+check "imports found" test -n "$imports"
+unknown=$(grep -vxF -f <(grep -v '^#' "$allowed") <<<"$imports")
+check "only Windows 95 functions imported${unknown:+, not: $unknown}" \
+  test -z "$unknown"
+
+code=$($objdump -d --no-show-raw-insn "$exe")
+# CMOV, FCMOV and FCOMI came with the Pentium Pro, SSE with the Pentium III.
+banned=$(grep -E $'\t(cmov|fcmov|fu?comip?|[a-z]*fence|prefetch|movnti)|%[xyz]mm|mxcsr' \
+  <<<"$code" | head -3)
+check "no CMOV, FCOMI or SSE${banned:+: $banned}" test -z "$banned"
+
+# A byte's file offset from its address in .text.
+read -r text_vma text_offset < <($objdump -h "$exe" |
+  awk '$2 == ".text" {print $4, $6}')
+file_offset() { echo $((0x$1 - 0x$text_vma + 0x$text_offset)); }
+
+bytes_at() { od -An -tx1 -j "$1" -N 2 "$exe" | tr -d ' '; }
+check "port word at 140138" test "$(bytes_at 140138)" = f8ff
+check "port word at 140146" test "$(bytes_at 140146)" = f8ff
+
+# Every use of the port number: the two loads of DX, right before the only
+# IN and OUT of the program, which take their port from DX.
+loads=$(grep -E '\$0xfff8\b' <<<"$code")
+check "two uses of 0xfff8" test "$(wc -l <<<"$loads")" = 2
+check "each a load of DX" test "$(grep -c 'mov *\$0xfff8,%dx' <<<"$loads")" = 2
+words=""
+for address in $(awk -F: '{print $1}' <<<"$loads"); do
+  words="$words $(($(file_offset "$address") + 2))"
+done
+check "their operand words at 140138 and 140146" test "$words" = " 140138 140146"
+ports=$(grep -E $'\t(in|out)[bwl]? ' <<<"$code")
+check "one IN and one OUT" \
+  test "$(grep -c $'\tin' <<<"$ports") $(grep -c $'\tout' <<<"$ports")" = "1 1"
+check "both through DX" test "$(grep -c '(%dx)' <<<"$ports")" = 2
+
+echo "static checks: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]

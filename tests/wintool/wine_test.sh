@@ -1,0 +1,423 @@
+#!/usr/bin/env bash
+# zarmowin.exe under Wine in a virtual X display, as a user meets it: its
+# window is inspected, its buttons pressed with the keyboard and the mouse,
+# its error boxes read, and the control port traced where Wine emulates it.
+#
+#   wine_test.sh prefix WORK            a fresh Wine prefix in WORK/prefix
+#   wine_test.sh GROUP WORK EXE INSPECT one group of cases, on its own display
+#
+# GROUP is window, errors, go or arguments. In Wine's default (NT) mode IN
+# and OUT raise EXCEPTION_PRIV_INSTRUCTION; for a program registered with
+# Version=win98 Wine emulates the port, a read giving all ones, and traces
+# every access on its "io" channel. Exit status 77: no Wine here.
+set -uo pipefail
+
+command -v wine >/dev/null && command -v Xvfb >/dev/null &&
+  command -v xdotool >/dev/null || exit 77
+
+group=$1
+work=$(realpath -m "$2")
+export WINEPREFIX=$work/prefix
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all
+drive_c=$WINEPREFIX/drive_c
+marker=$drive_c/zarmo000.tmp
+# Programs of these names run in Windows 98 mode.
+win98_names=(zarmo98.exe patched.exe)
+
+make_prefix() {
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$work"
+  unset DISPLAY
+  wineboot -i >/dev/null 2>&1 || return 1
+  {
+    echo REGEDIT4
+    # Without a window manager, an X window that Wine leaves to one stalls
+    # every close.
+    echo '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]'
+    echo '"Decorated"="N"'
+    echo '"Managed"="N"'
+    echo '[HKEY_CURRENT_USER\Software\Wine\WineDbg]'
+    echo '"ShowCrashDialog"=dword:00000000'
+    for name in "${win98_names[@]}"; do
+      echo "[HKEY_CURRENT_USER\\Software\\Wine\\AppDefaults\\$name]"
+      echo '"Version"="win98"'
+    done
+  } >"$work/settings.reg"
+  wine reg import "$work/settings.reg" >/dev/null 2>&1 || return 1
+  # Otherwise MS Sans Serif falls back to another font.
+  cp /usr/share/wine/fonts/* "$drive_c/windows/Fonts/" || return 1
+  wineserver -w
+}
+
+if [ "$group" = prefix ]; then
+  make_prefix || { echo "could not make the Wine prefix"; exit 1; }
+  exit 0
+fi
+
+exe=$(realpath "$3")
+inspect=$(realpath "$4")
+logs=$work/$group
+rm -rf "$logs"
+mkdir -p "$logs"
+failures=0
+passes=0
+
+check() { # description, then a command that must succeed
+  local what=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    failures=$((failures + 1))
+    echo "FAIL: $what"
+  fi
+}
+
+# Each group has its own X server on a display that it picks itself.
+start_display() {
+  local number=$logs/display
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$number" \
+    >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    [ -s "$number" ] && break
+    sleep 0.05
+  done
+  export DISPLAY=:$(cat "$number")
+}
+
+app=""
+finish() {
+  if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
+    kill "$app"
+    wineserver -k
+  fi
+  wineserver -w
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null
+}
+trap finish EXIT
+
+# launch NAME [ARGS...]: starts the program NAME from the work folder, a
+# copy of the shipped file unless it is the shipped file itself.
+run=0
+launch() {
+  local program=$1
+  shift
+  run=$((run + 1))
+  trace=$logs/run$run.trace
+  local debug=-all
+  [[ " ${win98_names[*]} " == *" $(basename "$program") "* ]] && debug=+io
+  echo "run $run: $(basename "$program") $*" >>"$logs/runs"
+  WINEDEBUG=$debug wine "$program" "$@" >/dev/null 2>"$trace" &
+  app=$!
+}
+
+# The window or the error box, once it is visible, in $seen.
+wait_for() {
+  seen=""
+  for _ in $(seq 200); do
+    if seen=$(wine "$inspect" "$1" 2>/dev/null | tr -d '\r'); then
+      echo "$seen" >"$logs/run$run.$1"
+      return 0
+    fi
+    sleep 0.1
+  done
+  check "run $run shows its $1" false
+  return 1
+}
+
+# press WINDOW-NAME KEY: a key pressed in that window.
+press() {
+  local window
+  window=$(xdotool search --name "^$1\$" | head -1)
+  [ -n "$window" ] || return 1
+  xdotool windowfocus --sync "$window" key "$2"
+  sleep 0.3
+}
+
+# click N: a mouse click in the middle of radio button N.
+click() {
+  local origin place
+  origin=$(sed -n 's/^window .* client \([0-9]*\) \([0-9]*\) .*/\1 \2/p' \
+    <<<"$seen")
+  place=$(grep '^Button "" .* type=radio' <<<"$seen" | sed -n "${1}p" |
+    awk '{print int($3 + $5 / 2), int($4 + $6 / 2)}')
+  read -r ox oy <<<"$origin"
+  read -r x y <<<"$place"
+  xdotool mousemove $((ox + x)) $((oy + y)) click 1
+  sleep 0.3
+}
+
+# The program ends, with exit code 0, once its window is closed.
+close_form() {
+  press "ZarmoWin    -    Brought to you by Vesk." alt+F4
+  for _ in $(seq 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  check "run $run ends when its window is closed" \
+    bash -c "! kill -0 $app 2>/dev/null"
+  wait "$app"
+  check "run $run exits with code 0" test $? -eq 0
+  app=""
+}
+
+# The states of RadioButton1 to RadioButton8, and the gauge.
+enabled_states() {
+  grep 'type=radio' <<<"$seen" | sed 's/.*enabled=\([01]\).*/\1/' | tr -d '\n'
+}
+checked_button() {
+  grep 'type=radio' <<<"$seen" | grep -n 'checked=1' | cut -d: -f1 |
+    tr '\n' ' ' | sed 's/ $//'
+}
+gauge() { sed -n 's/.*position=\([0-9]*\).*/\1/p' <<<"$seen"; }
+
+expect_window() { # enabled states, checked button ("" for none), gauge
+  check "run $run: enabled $1, got $(enabled_states)" \
+    test "$(enabled_states)" = "$1"
+  check "run $run: checked \"$2\", got \"$(checked_button)\"" \
+    test "$(checked_button)" = "$2"
+  check "run $run: gauge $3, got $(gauge)" test "$(gauge)" = "$3"
+}
+
+# expect_box TITLE MESSAGE [shown]: the error box, then OK pressed. Unless
+# "shown", the box comes before the window is first shown.
+expect_box() {
+  wait_for box || return
+  check "run $run: box titled \"$1\"" grep -qx "window \"$1\" .*" <<<"$seen"
+  check "run $run: box says \"$2\"" grep -q "^Static \"$2\" " <<<"$seen"
+  check "run $run: box has one button, OK" \
+    test "$(grep -c '^Button' <<<"$seen")-$(grep -c '^Button "OK"' <<<"$seen")" = 1-1
+  check "run $run: box has a stop icon" has_stop_icon
+  if [ "${3:-}" != shown ]; then
+    check "run $run: the window is not shown before the box is closed" \
+      bash -c "! wine '$inspect' form >/dev/null 2>&1"
+  fi
+  press "$1" Return
+}
+
+# The box's icon is the stop sign: red, where the other icons are yellow or
+# blue.
+has_stop_icon() {
+  local box icon
+  box=$(sed -n 's/^window .* client \([0-9]*\) \([0-9]*\) .*/\1 \2/p' <<<"$seen")
+  icon=$(grep 'icon=1' <<<"$seen" | awk '{print $5 "x" $6 "+" $3 "+" $4}')
+  [ -n "$icon" ] || return 1
+  read -r bx by <<<"$box"
+  local w=${icon%%x*} rest=${icon#*x}
+  local h=${rest%%+*} place=${rest#*+}
+  local x=$((bx + ${place%%+*})) y=$((by + ${place#*+}))
+  xwd -root -silent | /usr/bin/convert xwd:- -crop "${w}x${h}+${x}+${y}" \
+    +repage "$logs/run$run.icon.png"
+  local red
+  red=$(/usr/bin/convert "$logs/run$run.icon.png" -fx \
+    'r > 0.6 && g < 0.35 && b < 0.35 ? 1 : 0' -format '%[fx:mean*w*h]' info:)
+  [ "${red%.*}" -ge 100 ]
+}
+
+port_accesses() { # the traced port accesses of this run, in order
+  sed -n 's/.*INSTR_\(in\|out\)port \(0x[0-9a-f]*\) \([<>]\) \([0-9a-f]*\).*/\2\3\4/p' \
+    "$trace" | tr '\n' ' ' | sed 's/ $//'
+}
+
+expect_accesses() {
+  check "run $run: port accesses \"$1\", got \"$(port_accesses)\"" \
+    test "$(port_accesses)" = "$1"
+}
+
+copy_as() { # a copy of the shipped file under another name
+  cp "$exe" "$logs/$1"
+  echo "$logs/$1"
+}
+
+marker_present() { [ -f "$marker" ]; }
+
+# --- the groups -----------------------------------------------------------
+
+group_window() {
+  touch "$marker"
+  launch "$exe"
+  wait_for form || return
+  local expected
+  expected=$(sed 's/^  //' <<'EOF'
+  font "MS Sans Serif"
+  window "ZarmoWin    -    Brought to you by Vesk." 252 150 330 77
+  msctls_progress32 "" 0 32 280 16 enabled=1 tabstop=0 range=0..8 position=0
+  Button "" 40 16 17 17 enabled=1 tabstop=1 type=radio
+  Button "" 72 16 17 17 enabled=1 tabstop=1 type=radio
+  Button "" 104 16 17 17 enabled=1 tabstop=1 type=radio
+  Button "" 136 16 17 17 enabled=1 tabstop=1 type=radio
+  Button "" 168 16 17 17 enabled=1 tabstop=1 type=radio
+  Button "" 200 16 17 17 enabled=1 tabstop=1 type=radio
+  Button "" 232 16 17 17 enabled=1 tabstop=1 type=radio
+  Button "" 264 16 17 17 enabled=1 tabstop=1 type=radio
+  Button "Go" 288 24 33 25 enabled=1 tabstop=1 type=default
+  Static "K6+" 8 0 fits=1
+  Static "2.0" 40 0 fits=1
+  Static "3.0" 73 0 fits=1
+  Static "3.5" 104 0 fits=1
+  Static "4.0" 136 0 fits=1
+  Static "4.5" 168 0 fits=1
+  Static "5.0" 200 0 fits=1
+  Static "5.5" 232 0 fits=1
+  Static "6.0" 264 0 fits=1
+  Static "Speed :" 0 16 fits=1
+  Button "" 40 24 273 1 enabled=1 tabstop=0 type=group
+EOF
+  )
+  # The inspector's lines, cut to what the design fixes: every control in
+  # tab order and stacking order, labels by their place and fit.
+  local got
+  got=$(sed -E -e 's/^(window .* [0-9]+ [0-9]+ [0-9]+ [0-9]+) client.*/\1/' \
+    -e 's/ checked=[01]//' \
+    -e 's/^(Static "[^"]*" [0-9]+ [0-9]+) [0-9]+ [0-9]+ .*(fits=[01]).*/\1 \2/' \
+    <<<"$seen")
+  check "the window and its controls stand as designed" \
+    test "$got" = "$expected"
+  if [ "$got" != "$expected" ]; then
+    diff <(echo "$expected") <(echo "$got") | sed 's/^/  /'
+  fi
+  xwd -root -silent | /usr/bin/convert xwd:- -crop 340x90+247+145 +repage \
+    "$work/zarmowin.png"
+
+  # One group of radio buttons: a click checks one and unchecks the other,
+  # and moves neither the gauge nor the port.
+  click 2
+  click 5
+  wait_for form
+  expect_window 11111111 5 0
+  close_form
+  check "the marker file is still there" marker_present
+}
+
+group_errors() {
+  touch "$marker"
+  launch "$exe" 1e39
+  expect_box zarmowin "Floating point overflow."
+  wait_for form
+  expect_window 11111111 "" 8
+  close_form
+
+  # The title follows the file name: letters after the first in lower case.
+  launch "$(copy_as ZARMOWIN.EXE)" 4 1e9
+  expect_box Zarmowin "Invalid floating point operation."
+  wait_for form
+  expect_window 11110000 "" 8
+  close_form
+
+  rm -f "$marker"
+  launch "$exe"
+  expect_box zarmowin "Privileged instruction."
+  wait_for form
+  expect_window 11111111 "" 8
+  close_form
+
+  # In the default mode Windows refuses the port: "Go" reports it and the
+  # marker file stays.
+  touch "$marker"
+  launch "$exe" 6 abc
+  wait_for form
+  click 4
+  press "ZarmoWin    -    Brought to you by Vesk." Return
+  expect_box zarmowin "Privileged instruction." shown
+  wait_for form
+  expect_window 11111111 4 4
+  close_form
+  check "a refused write leaves the marker file" marker_present
+}
+
+group_go() {
+  local win98
+  win98=$(copy_as zarmo98.exe)
+
+  # The port read at start: all ones, ratio code 7, setting 3. Enter presses
+  # "Go" wherever the focus is; it writes the checked setting and deletes
+  # the marker file.
+  rm -f "$marker"
+  launch "$win98"
+  wait_for form
+  expect_window 11111111 3 3
+  touch "$marker"
+  click 6
+  press "ZarmoWin    -    Brought to you by Vesk." Return
+  wait_for form
+  expect_window 11111111 6 6
+  check "\"Go\" deletes the marker file" bash -c "! [ -e '$marker' ]"
+  close_form
+  expect_accesses "0xfff8<ffffffff 0xfff8>0000122a"
+
+  # A read-only marker: applied, then "File access denied", the file kept.
+  touch "$marker"
+  chmod a-w "$marker"
+  launch "$win98"
+  wait_for form
+  click 2
+  press "ZarmoWin    -    Brought to you by Vesk." Return
+  expect_box zarmo98 "File access denied." shown
+  close_form
+  expect_accesses "0xfff8>000012aa"
+  check "the read-only marker file is kept" marker_present
+  chmod u+w "$marker"
+
+  # After a failed start "Go" with nothing checked applies nothing.
+  launch "$win98" 4 1e9
+  expect_box zarmo98 "Invalid floating point operation."
+  wait_for form
+  press "ZarmoWin    -    Brought to you by Vesk." Return
+  wait_for form
+  expect_window 11110000 "" 8
+  close_form
+  expect_accesses ""
+  check "\"Go\" with nothing checked leaves the marker file" marker_present
+
+  # The program uses the two port words at the patch table's offsets: in a
+  # copy with other ports there, the read and the write go to those.
+  local patched
+  patched=$(copy_as patched.exe)
+  printf '\x08\x02' | dd of="$patched" bs=1 seek=140138 conv=notrunc 2>/dev/null
+  printf '\x08\x01' | dd of="$patched" bs=1 seek=140146 conv=notrunc 2>/dev/null
+  rm -f "$marker"
+  launch "$patched"
+  wait_for form
+  press "ZarmoWin    -    Brought to you by Vesk." Return
+  close_form
+  expect_accesses "0x108<ffffffff 0x208>000012ea"
+}
+
+group_arguments() {
+  local win98 cases
+  win98=$(copy_as zarmo98.exe)
+  # arguments | marker | enabled | checked | gauge | port accesses
+  cases=$(cat <<'EOF'
+4|yes|11110000|||
+3.9|yes|11100000|||
+-1|yes|00000000|||
+"4 "|yes|11111111|||
+4.000000000000000000x|yes|11110000|||
+3 5.5|yes|11000000|7|7|0xfff8>0000126a
+6 5.46|no|11111111|7|7|0xfff8<ffffffff 0xfff8>0000126a
+6 5.44|no|11111111|3|3|0xfff8<ffffffff
+EOF
+  )
+  while IFS='|' read -r arguments with_marker enabled checked position accesses; do
+    if [ "$with_marker" = yes ]; then touch "$marker"; else rm -f "$marker"; fi
+    eval "launch \"\$win98\" $arguments"
+    wait_for form
+    expect_window "$enabled" "$checked" "${position:-0}"
+    close_form
+    expect_accesses "$accesses"
+    if [ "$with_marker" = yes ]; then
+      check "run $run keeps the marker file" marker_present
+    fi
+  done <<<"$cases"
+}
+
+start_display
+# A shell error ends the group early: only a group that ran to its end can
+# pass.
+"group_$group" && completed=yes
+check "the $group cases ran to their end" test "${completed:-no}" = yes
+echo "$group: $passes passed, $failures failed"
+[ "$failures" -eq 0 ]
