@@ -38,9 +38,9 @@ TRatio RatioOf(const std::string &significant, int64_t power, int nudge) {
   return r;
 }
 
-// The magnitude rounded to a float: E with 2^E <= value < 2^(E+1), the
-// float's unit 2^e in that binade (fixed at 2^-149 for subnormals), the
-// quotient by the unit rounded half to even.
+// The magnitude rounded to a float: the binade 2^exponent <= value <
+// 2^(exponent + 1), the spacing 2^unit of the floats in it (2^-149 for the
+// subnormals), and value / 2^unit rounded half to even.
 float RoundToFloat(const TRatio &r) {
   long exponent = (long)mpz_sizeinbase(r.Numerator.get_mpz_t(), 2) -
                   (long)mpz_sizeinbase(r.Denominator.get_mpz_t(), 2);
@@ -84,8 +84,8 @@ bool BeyondExtended(const TDecimal &d, int nudge) {
     return false;
   if (decades > kExtendedHighest)
     return true;
-  // Halfway between the largest finite value, (2^64 - 1) * 2^16320, and
-  // 2^16384 the rounding goes up.
+  // From halfway between the largest finite value, (2^64 - 1) * 2^16320,
+  // and 2^16384 on, the rounding goes up.
   TRatio r = RatioOf(significant, d.Power, nudge);
   mpz_class limit = ((mpz_class(1) << 65) - 1) << 16319;
   return r.Numerator >= r.Denominator * limit;

@@ -5,7 +5,8 @@
 //
 //   sweep_tenths [--threads N] [--stride S]
 //
-// --stride S checks every S-th pattern only, for a quick run.
+// --stride S checks every S-th pattern only, for a quick run; make S odd,
+// or the low mantissa bits are never anything but zero.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
