@@ -5,8 +5,8 @@
 //
 //   sweep_tenths [--threads N] [--stride S]
 //
-// --stride S checks every S-th pattern only, for a quick run; make S odd,
-// or the low mantissa bits are never anything but zero.
+// --stride S checks every S-th pattern only, for a quick run; an even S
+// never sets the lowest mantissa bit, so make it odd.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
