@@ -10,10 +10,13 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # -march=i586: the default emits CMOV and FCOMI, which a K6 lacks. No C
 # runtime and no unwinding: the program has its own entry point and reports
-# errors as values.
+# errors as values. -ffloat-store: a float is rounded to 32 bits wherever it
+# is stored, as the x87 keeps more otherwise and GCC's C++ has no
+# -fexcess-precision=standard.
 set(ZARMO_WIN32_FLAGS
-    "-Os -march=i586 -mtune=k6 -ffreestanding -fno-asynchronous-unwind-tables \
--fno-stack-protector -mpreferred-stack-boundary=2 -ffunction-sections -fdata-sections")
+    "-Os -march=i586 -mtune=k6 -ffreestanding -ffloat-store \
+-fno-asynchronous-unwind-tables -fno-stack-protector -mpreferred-stack-boundary=2 \
+-ffunction-sections -fdata-sections")
 set(CMAKE_C_FLAGS_INIT "${ZARMO_WIN32_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT
     "${ZARMO_WIN32_FLAGS} -fno-exceptions -fno-rtti -fno-threadsafe-statics")
