@@ -29,6 +29,16 @@ std::string Command(const std::string &command) {
   return output;
 }
 
+// The lines a command prints, as a set.
+std::set<std::string> Lines(const std::string &command) {
+  std::set<std::string> lines;
+  std::istringstream output(Command(command));
+  std::string line;
+  while (std::getline(output, line))
+    lines.insert(line);
+  return lines;
+}
+
 std::string Upper(std::string s) {
   for (char &c : s)
     c = (char)toupper((unsigned char)c);
@@ -66,26 +76,17 @@ TEST(Manual, NamesOnlyShippedFiles) {
 }
 
 TEST(Packages, FloppyHoldsTheSixFilesUnderShortNames) {
-  std::string listing =
-      Command("mdir -b -i '" + (kPackage / "zarmo.img").string() + "' ::");
   std::set<std::string> files;
-  std::istringstream lines(listing);
-  std::string line;
-  while (std::getline(lines, line))
-    files.insert(line.substr(line.rfind('/') + 1));
-  EXPECT_EQ(files, kShipped) << listing;
+  for (const std::string &path :
+       Lines("mdir -b -i '" + (kPackage / "zarmo.img").string() + "' ::"))
+    files.insert(path.substr(path.rfind('/') + 1));
+  EXPECT_EQ(files, kShipped);
   EXPECT_EQ(fs::file_size(kPackage / "zarmo.img"), 1474560u);
 }
 
 TEST(Packages, ZipHoldsTheSameBytes) {
-  std::string listing =
-      Command("unzip -Z1 '" + (kPackage / "zarmo.zip").string() + "'");
-  std::set<std::string> files;
-  std::istringstream lines(listing);
-  std::string line;
-  while (std::getline(lines, line))
-    files.insert(line);
-  EXPECT_EQ(files, kShipped) << listing;
+  EXPECT_EQ(Lines("unzip -Z1 '" + (kPackage / "zarmo.zip").string() + "'"),
+            kShipped);
   for (const std::string &file : kShipped) {
     std::string lower = file;
     for (char &c : lower)

@@ -2,14 +2,10 @@
 // patched copies of the shipped targets that move the hardware access.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
-#include <unistd.h>
-
 #include "emu/machine.h"
 #include "tests/patcher/agreement.h"
 #include "tests/patcher/run_cases.h"
+#include "tests/support/dos_machine.h"
 
 namespace {
 
@@ -54,26 +50,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, DosRun, ::testing::ValuesIn(AllCases()),
 
 // A shipped target patched with base 0x0100 by zarmptch.exe, then put in
 // place of the target on a fresh drive, as the user would.
-class MovedBase : public ::testing::Test {
+class MovedBase : public zarmo_test::DosMachine {
 protected:
-  void SetUp() override {
-    drive_ =
-        fs::temp_directory_path() /
-        ("zarmptch-moved-" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         "-" + std::to_string(getpid()));
-    fs::remove_all(drive_);
-    fs::create_directories(drive_ / "patch");
-  }
-  void TearDown() override { fs::remove_all(drive_); }
-
-  // False when the target is not built yet.
+  // Patches the shipped target in a folder of its own and puts the copy on
+  // drive C: under the target's name. False when the target is not built.
   bool Install(const patch_agreement::TTarget &target) {
     fs::path shipped = fs::path(ZARMO_DIST_DIR) / target.Input;
     if (!fs::exists(shipped))
       return false;
     fs::path work = drive_ / "patch";
+    fs::create_directories(work);
     fs::copy_file(shipped, work / target.Input);
     k6emu::Config config = Machine(work);
     config.InputLines = {"y", "0100"};
@@ -82,19 +68,6 @@ protected:
     fs::copy_file(work / target.Output, drive_ / target.Input);
     return true;
   }
-
-  k6emu::Result Run(const std::string &program, const std::string &tail) {
-    k6emu::Config config = Machine(drive_);
-    config.Power = power_;
-    k6emu::Result result =
-        k6emu::Run(config, (drive_ / program).string(), tail);
-    EXPECT_EQ(result.Outcome, k6emu::Outcome::Exited) << result.Message;
-    power_ = result.Power;
-    return result;
-  }
-
-  fs::path drive_;
-  k6emu::PowerState power_;
 };
 
 TEST_F(MovedBase, InitializerSwitchesTheBlockOnAt0100) {
@@ -110,7 +83,7 @@ TEST_F(MovedBase, InitializerSwitchesTheBlockOnAt0100) {
 TEST_F(MovedBase, ConsoleToolSetsAndReportsThroughPort0108) {
   if (!Install(patch_agreement::kTargets[1]))
     GTEST_SKIP() << "zarmow.exe is not built yet";
-  power_.Epmr = 0x0101; // as the patched initializer leaves it
+  config_.Power.Epmr = 0x0101; // as the patched initializer leaves it
   k6emu::Result set = Run("zarmow.exe", " 5.5");
   EXPECT_EQ(set.Stdout, "Clock multiplier is now 5.5\r\n");
   ASSERT_EQ(set.Trace.size(), 1u) << k6emu::FormatTrace(set.Trace);
