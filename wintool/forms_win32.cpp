@@ -97,8 +97,9 @@ static const DWORD kStyles[] = {SS_LEFT | SS_NOPREFIX,
                                 BS_AUTORADIOBUTTON | WS_TABSTOP, BS_GROUPBOX,
                                 BS_PUSHBUTTON | WS_TABSTOP, 0};
 
-// A run of controls of one kind is one group, so that the radio buttons
-// uncheck one another and the arrow keys move among them only.
+// Makes the window of the design's control number index. A run of controls
+// of one kind is one group, so that the radio buttons uncheck one another
+// and the arrow keys move among them only.
 static void CreateControl(int index, HDC screen, HINSTANCE instance) {
   const TControlDesign &design = sDesign->Controls[index];
   int kind = (int)design.Kind;

@@ -12,8 +12,10 @@
 # every access on its "io" channel. Exit status 77: no Wine here.
 set -uo pipefail
 
-command -v wine >/dev/null && command -v Xvfb >/dev/null &&
-  command -v xdotool >/dev/null || exit 77
+command -v wine >/dev/null || exit 77
+for tool in Xvfb xdotool xwd /usr/bin/convert; do
+  command -v $tool >/dev/null || { echo "$tool is missing: run scripts/setup"; exit 1; }
+done
 
 group=$1
 work=$(realpath -m "$2")
@@ -133,7 +135,7 @@ press() {
   local window
   window=$(xdotool search --name "^$1\$" | head -1)
   [ -n "$window" ] || return 1
-  xdotool windowfocus --sync "$window" key "$2"
+  timeout 5 xdotool windowfocus --sync "$window" key "$2"
   sleep 0.3
 }
 
