@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "core/decimal.h"
+#include "core/x87.h"
 
 // A power of ten beyond this many decades leaves extended range whatever
 // the mantissa of a text of a few thousand characters (the tools pass at
@@ -67,6 +68,6 @@ bool ParseMultiplierText(const char *text, size_t length, float *value) {
   result = ScaleDecimal(result, power);
   if (IsInfinite(result))
     return false;
-  *value = (float)(negative ? -result : result);
+  *value = RoundToFloat(negative ? -result : result);
   return true;
 }

@@ -13,3 +13,12 @@ static inline int32_t RoundToInt32(long double x) {
   __asm__("fistpl %0" : "=m"(result) : "t"(x) : "st");
   return result;
 }
+
+// Rounds to the nearest float, ties to even. The store to memory is what
+// rounds: the compiler may otherwise keep a float in an x87 register with
+// its full 64-bit mantissa.
+static inline float RoundToFloat(long double x) {
+  float result;
+  __asm__("fstps %0" : "=m"(result) : "t"(x) : "st");
+  return result;
+}

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "core/decimal.h"
+#include "core/x87.h"
 
 static const int32_t kInfinitePower = 5120;
 // Any exponent beyond this gives a power past the infinite one, so larger
@@ -61,7 +62,7 @@ TNumber ReadNumberArgument(const char *text, size_t length) {
   } else if (power <= -kInfinitePower) {
     value = 0.0f;
   } else {
-    value = (float)ScaleDecimal(mantissa, (int16_t)power);
+    value = RoundToFloat(ScaleDecimal(mantissa, (int16_t)power));
     if (IsInfinite(value))
       return {TNumberStatus::Overflow, 0.0f};
   }
