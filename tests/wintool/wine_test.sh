@@ -176,7 +176,25 @@ checked_button() {
 }
 gauge() { sed -n 's/.*position=\([0-9]*\).*/\1/p' <<<"$seen"; }
 
+# settle COMMAND...: true once the command succeeds. Input reaches the
+# program through the X server and Wine, which take their time on a busy
+# machine, so a state is awaited rather than read once.
+settle() {
+  for _ in $(seq 100); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+window_is() { # the arguments of expect_window, against the window as it is now
+  seen=$(wine "$inspect" form 2>/dev/null | tr -d '\r') &&
+    [ "$(enabled_states)" = "$1" ] && [ "$(checked_button)" = "$2" ] &&
+    [ "$(gauge)" = "$3" ]
+}
+
 expect_window() { # enabled states, checked button ("" for none), gauge
+  settle window_is "$1" "$2" "$3"
   check "run $run: enabled $1, got $(enabled_states)" \
     test "$(enabled_states)" = "$1"
   check "run $run: checked \"$2\", got \"$(checked_button)\"" \
@@ -346,7 +364,7 @@ group_go() {
   press "ZarmoWin    -    Brought to you by Vesk." Return
   wait_for form
   expect_window 11111111 6 6
-  check "\"Go\" deletes the marker file" bash -c "! [ -e '$marker' ]"
+  check "\"Go\" deletes the marker file" settle bash -c "! [ -e '$marker' ]"
   close_form
   expect_accesses "0xfff8<ffffffff 0xfff8>0000122a"
 
