@@ -7,19 +7,7 @@ set -uo pipefail
 exe=$1
 allowed=$2
 objdump=i686-w64-mingw32-objdump
-failures=0
-passes=0
-
-check() { # description, then a command that must succeed
-  local what=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAIL: $what"
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 header=$($objdump -p "$exe")
 field() { awk -v name="$1" '$1 == name {print $2; exit}' <<<"$header"; }
@@ -70,5 +58,4 @@ check "one IN and one OUT" \
   test "$(grep -c $'\tin' <<<"$ports") $(grep -c $'\tout' <<<"$ports")" = "1 1"
 check "both through DX" test "$(grep -c '(%dx)' <<<"$ports")" = 2
 
-echo "static checks: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish "static checks"

@@ -62,19 +62,7 @@ inspect=$(realpath "$4")
 logs=$work/$group
 rm -rf "$logs"
 mkdir -p "$logs"
-failures=0
-passes=0
-
-check() { # description, then a command that must succeed
-  local what=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    failures=$((failures + 1))
-    echo "FAIL: $what"
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # Each group has its own X server on a display that it picks itself.
 start_display() {
@@ -439,5 +427,4 @@ start_display
 # pass.
 "group_$group" && completed=yes
 check "the $group cases ran to their end" test "${completed:-no}" = yes
-echo "$group: $passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish "$group"
