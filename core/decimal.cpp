@@ -13,3 +13,14 @@ long double ScaleDecimal(long double mantissa, int16_t power) {
   }
   return power > 0 ? mantissa * factor : mantissa / factor;
 }
+
+bool ReadExponent(const char *&p, const char *end, int16_t *exponent) {
+  bool negative = ReadSign(p, end);
+  const char *digits = p;
+  int16_t value = 0;
+  for (uint8_t digit; p != end && (digit = (uint8_t)(*p - '0')) <= 9; ++p)
+    value = value < kExponentCap / 10 ? (int16_t)(value * 10 + digit)
+                                      : kExponentCap;
+  *exponent = negative ? (int16_t)-value : value;
+  return p != digits;
+}

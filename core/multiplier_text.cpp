@@ -5,20 +5,8 @@
 #include "core/decimal.h"
 #include "core/x87.h"
 
-// A power of ten beyond this many decades leaves extended range whatever
-// the mantissa of a text of a few thousand characters (the tools pass at
-// most 126), so larger ones saturate here instead of being counted.
-static const int16_t kExponentCap = 10000;
-
 // Value of a decimal digit, or a value above 9 for anything else.
 static uint8_t DigitValue(char c) { return (uint8_t)(c - '0'); }
-
-// Reads an optional sign; true for "-".
-static bool ReadSign(const char *&p, const char *end) {
-  if (p == end || (*p != '+' && *p != '-'))
-    return false;
-  return *p++ == '-';
-}
 
 // The syntax is checked first and the value worked out afterwards, so that
 // no refusal has to unwind the x87 stack.
@@ -48,15 +36,10 @@ bool ParseMultiplierText(const char *text, size_t length, float *value) {
 
   if (p != end && (*p | 0x20) == 'e') {
     ++p;
-    bool negativeExponent = ReadSign(p, end);
-    int16_t exponent = 0;
-    if (p == end || DigitValue(*p) > 9)
+    int16_t exponent;
+    if (!ReadExponent(p, end, &exponent))
       return false;
-    for (; p != end && DigitValue(*p) <= 9; ++p)
-      exponent = exponent < kExponentCap / 10
-                     ? (int16_t)(exponent * 10 + DigitValue(*p))
-                     : kExponentCap;
-    power = (int16_t)(power + (negativeExponent ? -exponent : exponent));
+    power = (int16_t)(power + exponent);
   }
   if (p != end)
     return false;

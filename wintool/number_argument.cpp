@@ -6,19 +6,9 @@
 #include "core/x87.h"
 
 static const int32_t kInfinitePower = 5120;
-// Any exponent beyond this gives a power past the infinite one, so larger
-// ones need not be counted exactly.
-static const int32_t kExponentCap = 10000;
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 static bool IsExponentLetter(char c) { return c == 'E' || c == 'e'; }
-
-// Reads an optional sign; true for "-".
-static bool ReadSign(const char *&p, const char *end) {
-  if (p == end || (*p != '+' && *p != '-'))
-    return false;
-  return *p++ == '-';
-}
 
 TNumber ReadNumberArgument(const char *text, size_t length) {
   const TNumber unreadable = {TNumberStatus::Unreadable, 0.0f};
@@ -44,14 +34,10 @@ TNumber ReadNumberArgument(const char *text, size_t length) {
   }
   if (p != end && IsExponentLetter(*p)) {
     ++p;
-    bool negativeExponent = ReadSign(p, end);
-    if (p == end || !IsDigit(*p))
+    int16_t exponent;
+    if (!ReadExponent(p, end, &exponent))
       return unreadable;
-    int32_t exponent = 0;
-    for (; p != end && IsDigit(*p); ++p)
-      if (exponent < kExponentCap)
-        exponent = exponent * 10 + (*p - '0');
-    power += negativeExponent ? -exponent : exponent;
+    power += exponent;
   }
   if (p != end)
     return unreadable;
