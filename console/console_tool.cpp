@@ -6,10 +6,6 @@
 #include "core/settings.h"
 #include "platform/platform.h"
 
-#ifndef ZARMO_STANDALONE
-#define ZARMO_STANDALONE 0
-#endif
-
 #define CRLF "\r\n"
 #if ZARMO_STANDALONE
 #define TOOL "zarmo"

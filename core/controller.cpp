@@ -2,10 +2,6 @@
 
 #include "platform/platform.h"
 
-#ifndef ZARMO_STANDALONE
-#define ZARMO_STANDALONE 0
-#endif
-
 // The standalone build switches the I/O block on just before each access
 // and off just after it, so it needs no initializer.
 static constexpr bool kStandalone = ZARMO_STANDALONE;

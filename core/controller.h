@@ -6,6 +6,12 @@
 
 #include "core/settings.h"
 
+// The build variant: 1 for the standalone zarmo, which switches the I/O
+// block itself; 0 for the init-dependent tools.
+#ifndef ZARMO_STANDALONE
+#define ZARMO_STANDALONE 0
+#endif
+
 // The shipped I/O base; the standalone build always uses it.
 constexpr uint16_t kIoBase = 0xFFF0;
 
