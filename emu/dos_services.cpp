@@ -1,0 +1,263 @@
+// DOS on the emulated machine: the INT 21h functions programs use, the
+// console with its scripted input and Ctrl-Break, and interrupt delivery
+// to a program's own handlers. Files go through DosFiles.
+#include "emu/machine_impl.h"
+
+#include <memory>
+
+namespace k6emu {
+namespace detail {
+
+void Machine::Deliver(uint32_t handler, uint16_t returnCs, uint16_t returnIp) {
+  uint16_t ss = uint16_t(Reg(UC_X86_REG_SS));
+  uint16_t sp = uint16_t(Reg(UC_X86_REG_SP));
+  uint32_t flags = Reg(UC_X86_REG_EFLAGS);
+  const uint16_t frame[3] = {uint16_t(flags), returnCs, returnIp};
+  for (uint16_t word : frame) {
+    sp = uint16_t(sp - 2);
+    PutWord(Linear(ss, sp), word);
+  }
+  SetReg(UC_X86_REG_SP, sp);
+  SetReg(UC_X86_REG_EFLAGS, flags & ~0x300u); // IF and TF clear
+  SetReg(UC_X86_REG_CS, handler >> 16);
+  SetReg(UC_X86_REG_IP, handler & 0xFFFF);
+}
+
+void Machine::Finish(uint16_t error, uint16_t ax) {
+  uint32_t flags = Reg(UC_X86_REG_EFLAGS);
+  SetReg(UC_X86_REG_AX, error ? error : ax);
+  SetReg(UC_X86_REG_EFLAGS, error ? (flags | 1) : (flags & ~1u));
+}
+
+std::string Machine::ReadPath(uint32_t linear, bool *ok) const {
+  std::string path;
+  for (uint32_t i = 0; i < 256 && linear + i < kMemorySize; ++i) {
+    char c = char(mem_[linear + i]);
+    if (c == 0) {
+      *ok = true;
+      return path;
+    }
+    path += c;
+  }
+  *ok = false;
+  return path;
+}
+
+// Ctrl-Break at the console read that is due: true if the read must not
+// go on (the break was delivered or ended the run).
+bool Machine::TakeBreak() {
+  ++consoleReads_;
+  if (config_.BreakAtRead == 0 || consoleReads_ != config_.BreakAtRead)
+    return false;
+  result_.Stdout += "^C\r\n";
+  consoleRest_.clear();
+  uint32_t handler = Vector(0x23);
+  if (handler == DefaultVector(0x23)) {
+    Stop(Outcome::BreakExit,
+         "Ctrl-Break at console read " + std::to_string(consoleReads_) +
+             "; the program has no INT 23h handler, so DOS ended it");
+    return true;
+  }
+  // DOS calls INT 23h as an interrupt whose return address is the INT 21h
+  // instruction: a handler that returns with IRET retries the call.
+  uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
+  Deliver(handler, cs, uint16_t(last_ - (uint32_t(cs) << 4)));
+  return true;
+}
+
+void Machine::ConsoleRead(uint16_t count, uint32_t linear) {
+  if (count == 0) {
+    Finish(0, 0);
+    return;
+  }
+  if (consoleRest_.empty()) {
+    if (TakeBreak())
+      return;
+    if (nextLine_ >= config_.InputLines.size()) {
+      Finish(0, 0); // end of input
+      return;
+    }
+    std::string line = config_.InputLines[nextLine_++];
+    if (line.size() > 127)
+      line.resize(127); // DOS's console line holds 127 characters
+    line += "\r\n";
+    result_.Stdout += line; // the echo of what was typed
+    consoleRest_ = line;
+  }
+  size_t n = std::min<size_t>(count, consoleRest_.size());
+  PutBytes(linear, consoleRest_.data(), n);
+  consoleRest_.erase(0, n);
+  Finish(0, uint16_t(n));
+}
+
+void Machine::BufferedInput(uint32_t linear) {
+  if (TakeBreak())
+    return;
+  if (nextLine_ >= config_.InputLines.size()) {
+    Stop(Outcome::Unsupported,
+         "INT 21h AH=0Ah at the end of the scripted input (the console would "
+         "wait forever), at " +
+             Where(last_));
+    return;
+  }
+  std::string line = config_.InputLines[nextLine_++];
+  uint8_t room = mem_[linear];
+  if (room == 0)
+    return;
+  if (line.size() > size_t(room - 1))
+    line.resize(room - 1);       // DOS beeps at the extra keys and drops them
+  result_.Stdout += line + "\r"; // Enter echoes CR only
+  uint8_t length = uint8_t(line.size());
+  PutBytes(linear + 1, &length, 1);
+  line += '\r';
+  PutBytes(linear + 2, line.data(), line.size());
+}
+
+void Machine::Dos() {
+  uint16_t ax = uint16_t(Reg(UC_X86_REG_AX));
+  uint16_t bx = uint16_t(Reg(UC_X86_REG_BX));
+  uint16_t cx = uint16_t(Reg(UC_X86_REG_CX));
+  uint16_t dx = uint16_t(Reg(UC_X86_REG_DX));
+  uint16_t ds = uint16_t(Reg(UC_X86_REG_DS));
+  uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax);
+  ++result_.DosCalls[ah];
+  uint32_t buffer = Linear(ds, dx);
+  auto unsupported = [&](const std::string &what) {
+    Stop(Outcome::Unsupported,
+         "INT 21h " + what + " not supported, at " + Where(last_));
+  };
+  auto path = [&](bool *ok) {
+    std::string text = ReadPath(buffer, ok);
+    if (!*ok)
+      Finish(kPathNotFound, 0);
+    return text;
+  };
+  bool ok = false;
+  switch (ah) {
+  case 0x02:
+    result_.Stdout += char(dx & 0xFF);
+    SetReg(UC_X86_REG_AL, dx & 0xFF);
+    return;
+  case 0x09: {
+    uint32_t end = buffer;
+    while (end < kMemorySize && end - buffer < 0x10000 && mem_[end] != '$')
+      ++end;
+    result_.Stdout.append(reinterpret_cast<const char *>(mem_ + buffer),
+                          end - buffer);
+    SetReg(UC_X86_REG_AL, '$');
+    return;
+  }
+  case 0x0A:
+    BufferedInput(buffer);
+    return;
+  case 0x25:
+    PutWord(al * 4u, dx);
+    PutWord(al * 4u + 2, ds);
+    return;
+  case 0x30:
+    SetReg(UC_X86_REG_AX, 0x1606); // MS-DOS 6.22
+    SetReg(UC_X86_REG_BX, 0xFF00);
+    SetReg(UC_X86_REG_CX, 0);
+    return;
+  case 0x35:
+    SetReg(UC_X86_REG_BX, Word(al * 4u));
+    SetReg(UC_X86_REG_ES, Word(al * 4u + 2));
+    return;
+  case 0x3C:
+  case 0x3D: {
+    std::string name = path(&ok);
+    if (!ok)
+      return;
+    uint16_t handle = 0;
+    uint16_t error = ah == 0x3C ? files_.Create(name, cx, &handle)
+                                : files_.Open(name, al, &handle);
+    Finish(error, handle);
+    return;
+  }
+  case 0x3E:
+    Finish(files_.Close(bx), 0);
+    return;
+  case 0x3F: {
+    DosFiles::Kind kind = files_.KindOf(bx);
+    if (kind == DosFiles::Kind::Console) {
+      ConsoleRead(cx, buffer);
+      return;
+    }
+    std::unique_ptr<uint8_t[]> data(new uint8_t[cx ? cx : 1]);
+    uint16_t done = 0;
+    uint16_t error = files_.Read(bx, data.get(), cx, &done);
+    if (!error)
+      PutBytes(buffer, data.get(), done);
+    Finish(error, done);
+    return;
+  }
+  case 0x40: {
+    uint32_t count =
+        std::min<uint32_t>(cx, kMemorySize - std::min(buffer, kMemorySize));
+    DosFiles::Kind kind = files_.KindOf(bx);
+    if (kind == DosFiles::Kind::Console) {
+      (bx == 2 ? result_.Stderr : result_.Stdout)
+          .append(reinterpret_cast<const char *>(mem_ + buffer), count);
+      Finish(0, uint16_t(count));
+      return;
+    }
+    uint16_t done = 0;
+    uint16_t error = files_.Write(bx, mem_ + buffer, uint16_t(count), &done);
+    Finish(error, done);
+    return;
+  }
+  case 0x41: {
+    std::string name = path(&ok);
+    if (ok)
+      Finish(files_.Delete(name), 0);
+    return;
+  }
+  case 0x42: {
+    uint32_t position = 0;
+    uint16_t error = files_.Seek(bx, al, uint32_t(cx) << 16 | dx, &position);
+    Finish(error, uint16_t(position));
+    if (!error)
+      SetReg(UC_X86_REG_DX, position >> 16);
+    return;
+  }
+  case 0x43: {
+    if (al > 1) {
+      unsupported("AX=" + Hex(ax, 4) + "h");
+      return;
+    }
+    std::string name = path(&ok);
+    if (!ok)
+      return;
+    if (al == 0) {
+      uint16_t attributes = 0;
+      uint16_t error = files_.GetAttributes(name, &attributes);
+      Finish(error, ax);
+      if (!error)
+        SetReg(UC_X86_REG_CX, attributes);
+    } else {
+      Finish(files_.SetAttributes(name, cx), ax);
+    }
+    return;
+  }
+  case 0x44: {
+    if (al != 0) {
+      unsupported("AX=" + Hex(ax, 4) + "h");
+      return;
+    }
+    uint16_t info = 0;
+    uint16_t error = files_.DeviceInfo(bx, &info);
+    Finish(error, info);
+    if (!error)
+      SetReg(UC_X86_REG_DX, info);
+    return;
+  }
+  case 0x4C:
+    Exit(al);
+    return;
+  default:
+    unsupported("AH=" + Hex(ah, 2) + "h");
+  }
+}
+
+} // namespace detail
+} // namespace k6emu

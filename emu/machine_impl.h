@@ -1,0 +1,198 @@
+// The emulated PC's inside, shared by the files that implement it:
+//   machine.cpp        the run: hooks, start, end, outcome, trace text
+//   cpu.cpp            the code hook, privileged and probe instructions,
+//                      CPUID, interrupts
+//   power.cpp          the K6 power-management block behind IN and OUT
+//   dos_services.cpp   INT 21h and the console
+//   dos_files.cpp      the file system and handle table behind INT 21h
+//   loader.cpp         memory, vectors and environment, then the program
+// Internal to k6emu; emu/machine.h is the interface.
+//
+// Unicorn 2.0.1 facts the machine relies on (checked on the machine):
+// - uc_emu_start takes the linear start address in 16-bit mode and derives
+//   IP from the CS already set.
+// - The code hook runs before its instruction; uc_emu_stop there keeps the
+//   instruction from executing. Reading EIP inside a code hook yields the
+//   linear address, so the hook's address argument is used instead.
+// - Writing EIP inside a code hook does not skip the instruction: results
+//   are fixed up at the next instruction's hook.
+// - "int n" reaches UC_HOOK_INTR with EIP past the instruction, CPU
+//   exceptions such as #DE arrive there too (EIP at the instruction); #UD
+//   and accesses outside mapped memory end uc_emu_start with an error.
+// - A REP string instruction reaches the code hook once per iteration and
+//   once more at the end.
+// - UC_HOOK_INSN cannot hook WRMSR/RDMSR; unicorn ignores WRMSR to unknown
+//   MSRs and RDMSR returns 0 for them.
+#pragma once
+
+#include <stdint.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <unicorn/unicorn.h>
+
+#include "emu/dos_files.h"
+#include "emu/machine.h"
+
+namespace k6emu {
+namespace detail {
+
+constexpr uint32_t kMemorySize = 0x110000; // 1 MiB and the HMA
+constexpr uint16_t kEnvSegment = 0x0700;
+constexpr uint16_t kPspSegment = 0x0800;
+constexpr uint16_t kTopSegment = 0xA000; // 640 KiB
+constexpr uint16_t kStubSegment = 0xF000;
+constexpr uint32_t kStubLinear = uint32_t(kStubSegment) << 4;
+constexpr uint32_t kStubBytes = 256 * 8; // vector n: F000:n*8
+constexpr uint32_t kEpmr = 0xC0000086;
+
+extern const int kReg16[8];
+extern const int kReg32[8];
+
+const char *ExceptionName(uint32_t vector);
+std::string Hex(uint64_t value, int digits);
+
+class Machine {
+public:
+  explicit Machine(const Config &config);
+  ~Machine();
+
+  Result Run(const std::string &programPath, const std::string &tail);
+
+private:
+  enum class Pending { None, Rdmsr, ClearId, SmswRegister, SmswMemory };
+  struct Decoded {
+    unsigned length = 0; // prefix bytes
+    bool op32 = false, addr32 = false, rep = false;
+    int segment = -1;
+  };
+
+  // Hooks.
+  static void OnCode(uc_engine *, uint64_t address, uint32_t, void *self) {
+    static_cast<Machine *>(self)->Code(uint32_t(address));
+  }
+  static void OnInterrupt(uc_engine *, uint32_t vector, void *self) {
+    static_cast<Machine *>(self)->Interrupt(vector);
+  }
+  static uint32_t OnIn(uc_engine *, uint32_t port, int size, void *self) {
+    return static_cast<Machine *>(self)->In(port, size);
+  }
+  static void OnOut(uc_engine *, uint32_t port, int size, uint32_t value,
+                    void *self) {
+    static_cast<Machine *>(self)->Out(port, size, value);
+  }
+  static int OnCpuid(uc_engine *, void *self) {
+    static_cast<Machine *>(self)->Cpuid();
+    return 1; // the hook's result replaces the instruction's
+  }
+  static bool OnUnmapped(uc_engine *, uc_mem_type type, uint64_t address, int,
+                         int64_t, void *self) {
+    Machine *machine = static_cast<Machine *>(self);
+    machine->unmappedAddress_ = address;
+    machine->unmappedType_ = type;
+    return false;
+  }
+
+  // CPU (cpu.cpp).
+  void Code(uint32_t address);
+  void Inspect(uint32_t address, const Decoded &decoded);
+  uint32_t EffectiveAddress(const uint8_t *modrm, const Decoded &decoded) const;
+  void ApplyPending();
+  void Interrupt(uint32_t vector);
+  void Cpuid();
+
+  // The power-management block (power.cpp).
+  uint32_t In(uint32_t port, int size);
+  void Out(uint32_t port, int size, uint32_t value);
+  bool IsK6() const;
+
+  // DOS (dos_services.cpp).
+  void Dos();
+  void ConsoleRead(uint16_t count, uint32_t linear);
+  void BufferedInput(uint32_t linear);
+  bool TakeBreak();
+  void Deliver(uint32_t vector, uint16_t returnCs, uint16_t returnIp);
+  void Finish(uint16_t error, uint16_t ax);
+  std::string ReadPath(uint32_t linear, bool *ok) const;
+
+  // Loading (loader.cpp): the machine, then what runs on it.
+  bool Load(const std::string &programPath, const std::string &tail);
+  bool CheckFolders();
+  bool ReadImage(const std::string &path, size_t limit,
+                 std::vector<uint8_t> *image);
+  bool StartEngine();
+  void PutEnvironment(const std::string &programPath);
+  bool LoadProgram(const std::string &programPath,
+                   const std::vector<uint8_t> &image, const std::string &tail);
+  void PutPsp(uint16_t top, const std::string &tail);
+  void Enter(uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp);
+  bool Fail(Outcome outcome, const std::string &message);
+
+  // State helpers.
+  uint32_t Reg(int id) const {
+    uint32_t value = 0;
+    uc_reg_read(uc_, id, &value);
+    return value;
+  }
+  void SetReg(int id, uint32_t value) { uc_reg_write(uc_, id, &value); }
+  uint16_t Word(uint32_t linear) const {
+    return uint16_t(mem_[linear] | mem_[linear + 1] << 8);
+  }
+  void PutBytes(uint32_t linear, const void *data, size_t size) {
+    if (linear >= kMemorySize)
+      return;
+    size = std::min<size_t>(size, kMemorySize - linear);
+    uc_mem_write(uc_, linear, data, size);
+  }
+  void PutWord(uint32_t linear, uint16_t value) {
+    uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
+    PutBytes(linear, bytes, 2);
+  }
+  static uint32_t Linear(uint16_t segment, uint16_t offset) {
+    return (uint32_t(segment) << 4) + offset;
+  }
+  uint32_t Vector(uint8_t number) const {
+    return uint32_t(Word(number * 4u)) | uint32_t(Word(number * 4u + 2)) << 16;
+  }
+  static uint32_t DefaultVector(uint8_t number) {
+    return uint32_t(kStubSegment) << 16 | (number * 8u);
+  }
+  std::string Where(uint32_t linear) const;
+  std::string CpuText() const;
+  void Trace(AccessKind kind, uint32_t address, uint8_t width, uint64_t value) {
+    result_.Trace.push_back(Access{kind, address, width, value});
+  }
+  void Stop(Outcome outcome, const std::string &message);
+  void Fault(uint32_t vector, uint32_t linear, const std::string &why);
+  void Exit(int code);
+
+  const Config &config_;
+  DosFiles files_;
+  PowerState power_;
+  Result result_;
+  uc_engine *uc_ = nullptr;
+  uint8_t *mem_ = nullptr;
+  bool stopped_ = false;
+  uint64_t count_ = 0;
+  uint32_t last_ = UINT32_MAX; // linear address of the current instruction
+
+  Pending pending_ = Pending::None;
+  uint32_t pendingMsr_ = 0;
+  unsigned smswRegister_ = 0;
+  bool smswWide_ = false;
+  uint32_t smswAt_ = 0;
+
+  unsigned consoleReads_ = 0;
+  size_t nextLine_ = 0;
+  std::string consoleRest_; // the part of a typed line not yet read
+
+  uint64_t unmappedAddress_ = 0;
+  int unmappedType_ = -1;
+  uint32_t entry_ = 0;
+};
+
+} // namespace detail
+} // namespace k6emu

@@ -1,0 +1,122 @@
+// The emulated processor (emu/cpu.cpp): the instruction count, CPUID,
+// the MSRs on K6 and other processors, and virtual-8086 mode.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/emu/emu_support.h"
+
+namespace {
+
+using namespace emu_test;
+
+TEST(Counting, CountsEachInstructionOnceAndRepOnce) {
+  TempDir dir;
+  Config config;
+  config.DriveC = dir.path();
+  Result result = k6emu::Run(config, Fixture("count.com"), "");
+  ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
+  EXPECT_EQ(result.Instructions, 5u);
+}
+
+// -------------------------------------------------------------------- CPU
+
+struct CpuCase {
+  const char *name;
+  k6emu::Cpu cpu;
+  const char *script;
+  Lines lines;
+  Outcome outcome;
+  const char *message = ""; // part of the message
+};
+
+class Processor : public ::testing::TestWithParam<CpuCase> {};
+
+TEST_P(Processor, Run) {
+  const CpuCase &c = GetParam();
+  Config config;
+  config.Cpu = c.cpu;
+  ScriptRun run = RunScript(config, c.script);
+  EXPECT_EQ(OutcomeName(run.result.Outcome), OutcomeName(c.outcome))
+      << run.result.Message;
+  EXPECT_EQ(run.lines, c.lines);
+  EXPECT_NE(run.result.Message.find(c.message), std::string::npos)
+      << run.result.Message;
+  if (c.outcome == Outcome::CpuFault) {
+    for (const k6emu::Access &access : run.result.Trace)
+      EXPECT_NE(access.Kind, AccessKind::Wrmsr) << "a faulting WRMSR wrote";
+    EXPECT_TRUE(std::regex_search(run.result.Message,
+                                  std::regex("at [0-9A-F]{4}:[0-9A-F]{4}")));
+  }
+}
+
+k6emu::Cpu MakeCpu(const char *vendor, int family, int model, int stepping = 0,
+                   bool cpuid = true, bool v86 = false) {
+  k6emu::Cpu cpu;
+  cpu.Vendor = vendor;
+  cpu.Family = uint8_t(family);
+  cpu.Model = uint8_t(model);
+  cpu.Stepping = uint8_t(stepping);
+  cpu.HasCpuid = cpuid;
+  cpu.Virtual86 = v86;
+  return cpu;
+}
+
+const CpuCase kCpuCases[] = {
+    {"K6-2+ by default",
+     k6emu::Cpu{},
+     "f;c 0;c 1;s;w C0000086 0 FFF0",
+     {"F=1", "C=00000001 68747541 444D4163 69746E65",
+      "C=000005D0 00000000 00000000 008021BF", "S=0000"},
+     Outcome::Exited},
+    {"K6-III+ model 12 may write EPMR",
+     MakeCpu("AuthenticAMD", 5, 12, 1),
+     "c 1;w C0000086 0 FFF1",
+     {"C=000005C1 00000000 00000000 008021BF"},
+     Outcome::Exited},
+    {"Intel: WRMSR to EPMR faults",
+     MakeCpu("GenuineIntel", 6, 8, 3),
+     "c 0;c 1;w C0000086 0 FFF1",
+     {"C=00000001 756E6547 6C65746E 49656E69",
+      "C=00000683 00000000 00000000 008021BF"},
+     Outcome::CpuFault,
+     "#GP"},
+    {"K6-2 (model 8) has no EPMR",
+     MakeCpu("AuthenticAMD", 5, 8),
+     "r C0000086",
+     {},
+     Outcome::CpuFault,
+     "#GP"},
+    {"no CPUID: the ID flag is stuck and CPUID is #UD",
+     MakeCpu("", 4, 0, 0, false),
+     "f;c 0",
+     {"F=0"},
+     Outcome::CpuFault,
+     "#UD"},
+    {"V86: SMSW shows PE and WRMSR traps",
+     MakeCpu("AuthenticAMD", 5, 13, 0, true, true),
+     "s;m;w C0000086 0 FFF1",
+     {"S=0001", "M=0001"},
+     Outcome::CpuFault,
+     "#GP"},
+    {"V86: RDMSR traps",
+     MakeCpu("AuthenticAMD", 5, 13, 0, true, true),
+     "r C0000086",
+     {},
+     Outcome::CpuFault,
+     "virtual-8086"},
+    {"real mode: SMSW shows PE clear",
+     k6emu::Cpu{},
+     "s;m",
+     {"S=0000", "M=0000"},
+     Outcome::Exited},
+};
+
+void PrintTo(const CpuCase &c, std::ostream *os) { *os << c.script; }
+
+INSTANTIATE_TEST_SUITE_P(Cpuid, Processor, ::testing::ValuesIn(kCpuCases),
+                         [](const auto &info) {
+                           return Safe(info.param.name);
+                         });
+
+} // namespace
