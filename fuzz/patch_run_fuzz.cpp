@@ -3,17 +3,13 @@
 // dialogue. The first byte says which targets exist (bits 0 to 2), the
 // second how many bytes the console hands over at a time (1 to 128); the
 // rest is the typed input.
-//
-// The run's own state is reset between inputs, so its source is compiled
-// into this file rather than linked.
-#include "patcher/patch_run.cpp"
-
 #include <string>
 #include <vector>
 
-#include "fuzz/fake_patch_io.h"
 #include "fuzz/finding.h"
 #include "fuzz/hex_reference.h"
+#include "patcher/patch_run.h"
+#include "tests/support/fake_platform.h"
 
 namespace run_model {
 
@@ -204,23 +200,21 @@ bool IsPatchedCopy(const std::string &copy, const TTarget &target,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace run_model;
-  using fake_patch_io::Files;
+  using fake::Files;
   if (size < 2)
     return 0;
   const unsigned present = data[0] & 7;
   const std::string input((const char *)data + 2, size - 2);
-  fake_patch_io::Reset(input, 1 + data[1] % 128);
+  fake::Reset(input, 1 + data[1] % 128);
   for (unsigned k = 0; k < 3; ++k)
     if (present >> k & 1)
-      fake_patch_io::Place(kTargets[k].Input, ContentsOf(kTargets[k]));
-  Line.Length = 0;
-  Input.Start = Input.End = 0;
+      fake::Place(kTargets[k].Input, ContentsOf(kTargets[k]));
 
   const int status = RunPatch();
   const TRun run = Model(present, LinesOf(input));
-  if (!ScreenMatches(fake_patch_io::Screen, run))
+  if (!ScreenMatches(fake::Screen, run))
     Fail(data, size, "screen:\n%s\nmodel (NUL for the free line):\n%s",
-         fake_patch_io::Screen.c_str(), run.Screen.c_str());
+         fake::Screen.c_str(), run.Screen.c_str());
   for (unsigned k = 0; k < 3; ++k) {
     const TTarget &t = kTargets[k];
     const bool here = present >> k & 1;
@@ -229,7 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (here && Files[t.Input].Open && !run.Stopped)
       Fail(data, size, "%s was left open", t.Input);
     const bool copied = run.Patched && here;
-    if (copied != fake_patch_io::Exists(t.Output))
+    if (copied != fake::Exists(t.Output))
       Fail(data, size, "%s %s", t.Output, copied ? "missing" : "written");
     if (copied && !IsPatchedCopy(Files[t.Output].Bytes, t, run.Base))
       Fail(data, size, "%s is not the patched copy for 0x%04X", t.Output,
@@ -241,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   if (status != 0)
     Fail(data, size, "exit status %d", status);
-  const fake_patch_io::TFile &log = Files["zarmptch.log"];
+  const fake::TFile &log = Files["zarmptch.log"];
   if (log.Bytes != run.Log || log.Open)
     Fail(data, size, "log%s:\n%s\nmodel:\n%s", log.Open ? " left open" : "",
          log.Bytes.c_str(), run.Log.c_str());

@@ -1,8 +1,8 @@
 #include "patcher/patch_run.h"
 
 #include "patcher/hex_input.h"
-#include "patcher/patch_io.h"
 #include "patcher/patch_table.h"
+#include "platform/platform.h"
 
 #define CRLF "\r\n"
 
@@ -31,8 +31,8 @@ struct {
   uint8_t Start, End;
 } Input;
 
-patchio::THandle LogFile;
-patchio::THandle Inputs[kPatchTargets];
+platform::THandle LogFile;
+platform::THandle Inputs[kPatchTargets];
 bool Found[kPatchTargets];
 
 void Put(const char *text, size_t length) {
@@ -58,7 +58,7 @@ void PutNumber(uint16_t n) {
 }
 
 void Show() {
-  patchio::WriteScreen(Line.Text, Line.Length);
+  platform::WriteOut(Line.Text, Line.Length);
   Line.Length = 0;
 }
 
@@ -79,7 +79,7 @@ int Fail(uint16_t code, const char *doing, const char *name) {
 int Log() {
   uint8_t length = Line.Length;
   Line.Length = 0;
-  if (patchio::WriteFile(LogFile, Line.Text, length) != length)
+  if (platform::WriteFile(LogFile, Line.Text, length) != length)
     return Fail(kWriteFailed, " writing ", kLogName);
   return 0;
 }
@@ -91,7 +91,7 @@ bool ReadLine(TShortText &text) {
   for (;;) {
     if (Input.Start == Input.End) {
       Input.Start = 0;
-      Input.End = (uint8_t)patchio::ReadInput(Input.Bytes, sizeof Input.Bytes);
+      Input.End = (uint8_t)platform::ReadInput(Input.Bytes, sizeof Input.Bytes);
       if (!Input.End) {
         if (!Line.Length)
           return false;
@@ -113,7 +113,7 @@ bool ReadLine(TShortText &text) {
     ++text.Length;
   }
   Put(CRLF);
-  patchio::EchoLine(Line.Text, Line.Length);
+  platform::EchoLine(Line.Text, Line.Length);
   Line.Length = 0;
   return true;
 }
@@ -171,11 +171,11 @@ char AskToContinue() {
 
 // Closes the log, then every input that was opened, in table order.
 int Finish() {
-  if (uint16_t error = patchio::CloseFile(LogFile))
+  if (uint16_t error = platform::CloseFile(LogFile))
     return Fail(error, " closing ", kLogName);
   for (uint8_t k = 0; k < kPatchTargets; ++k)
     if (Found[k])
-      if (uint16_t error = patchio::CloseFile(Inputs[k]))
+      if (uint16_t error = platform::CloseFile(Inputs[k]))
         return Fail(error, " closing ", PatchTable[k].InputName);
   return 0;
 }
@@ -190,8 +190,8 @@ int WritePatchedCopies(const TShortText &token, uint16_t base) {
     Put(row.InputName);
     Put(" ...");
     Show();
-    patchio::THandle output;
-    if (uint16_t error = patchio::CreateFile(row.OutputName, &output))
+    platform::THandle output;
+    if (uint16_t error = platform::CreateFile(row.OutputName, &output))
       return Fail(error, " creating ", row.OutputName);
     if (uint16_t error = CopyWithPatches(Inputs[k], output, row, base))
       return Fail(error, " copying to ", row.OutputName);
@@ -214,11 +214,15 @@ int WritePatchedCopies(const TShortText &token, uint16_t base) {
 
 } // namespace
 
+// Every run starts afresh, whatever a run before it in the same process
+// left in the line and the input buffer.
 int RunPatch() {
-  patchio::HookBreak();
+  Line.Length = 0;
+  Input.Start = Input.End = 0;
+  platform::HookBreak();
   Put("Patch utility by Vesk" CRLF CRLF);
   Show();
-  if (uint16_t error = patchio::CreateFile(kLogName, &LogFile))
+  if (uint16_t error = platform::CreateFile(kLogName, &LogFile))
     return Fail(error, " creating ", kLogName);
   Put("Checking for Target Files :" CRLF);
   if (int status = Log())
@@ -227,7 +231,7 @@ int RunPatch() {
   uint8_t found = 0;
   for (uint8_t k = 0; k < kPatchTargets; ++k) {
     const char *name = PatchTable[k].InputName;
-    Found[k] = patchio::OpenForUpdate(name, &Inputs[k]) == 0;
+    Found[k] = platform::OpenForUpdate(name, &Inputs[k]) == 0;
     found += Found[k];
     Put("     ");
     Put(name);

@@ -13,10 +13,10 @@ const TPatchTarget PatchTable[kPatchTargets] = {
 // either wholly in a block or, at a short input, the place where the
 // output stops: the output then holds exactly the bytes a byte-by-byte
 // copy would have written before its failing read.
-uint16_t CopyWithPatches(patchio::THandle input, patchio::THandle output,
+uint16_t CopyWithPatches(platform::THandle input, platform::THandle output,
                          const TPatchTarget &row, uint16_t base) {
   size_t capacity;
-  uint8_t *buffer = patchio::CopyBuffer(&capacity);
+  uint8_t *buffer = platform::CopyBuffer(&capacity);
   uint32_t position = 0;
   uint8_t next = 0; // the first point not yet in a block
   for (;;) {
@@ -30,7 +30,7 @@ uint16_t CopyWithPatches(patchio::THandle input, patchio::THandle output,
       }
     }
     uint16_t error;
-    uint32_t got = patchio::ReadFile(input, buffer, want, &error);
+    uint32_t got = platform::ReadFile(input, buffer, want, &error);
     if (error)
       return error;
     uint32_t end = position + got, keep = got;
@@ -46,13 +46,13 @@ uint16_t CopyWithPatches(patchio::THandle input, patchio::THandle output,
       buffer[point.Offset - position] = (uint8_t)word;
       buffer[point.Offset - position + 1] = (uint8_t)(word >> 8);
     }
-    if (keep && patchio::WriteFile(output, buffer, keep) != keep)
+    if (keep && platform::WriteFile(output, buffer, keep) != keep)
       return kWriteFailed;
     position = end;
     if (got < want) {
       if (next < row.PointCount)
         return kReadPastEnd;
-      return patchio::CloseFile(output);
+      return platform::CloseFile(output);
     }
   }
 }

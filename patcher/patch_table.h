@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "patcher/patch_io.h"
+#include "platform/platform.h"
 
 // A 16-bit little-endian word that receives base + Addend.
 struct TPatchPoint {
@@ -30,5 +30,5 @@ constexpr uint16_t kWriteFailed = 101;
 // Copies input to output with every patch point of row replaced, then
 // closes output. Stops at the first failure and returns its code (0 when
 // all went well); what was written before it stays.
-uint16_t CopyWithPatches(patchio::THandle input, patchio::THandle output,
+uint16_t CopyWithPatches(platform::THandle input, platform::THandle output,
                          const TPatchTarget &row, uint16_t base);

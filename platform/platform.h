@@ -1,13 +1,15 @@
-// The small API that every target implements in one place: platform/dos,
-// platform/win32, platform/host and the test fake. The portable code sees
-// the machine only through these routines. A target implements the part its
-// programs use.
+// The small API through which the portable code sees the machine. Each
+// target implements it in one place: platform/dos, platform/win32,
+// platform/host, and tests/support/fake_platform for the tests. A target
+// implements the part its programs use.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
 namespace platform {
+
+// --- The processor --------------------------------------------------------
 
 // Control port (I/O base + 8): one aligned 32-bit OUT or IN. False when the
 // system refused the access (only Windows can tell).
@@ -17,13 +19,21 @@ bool InControlPort(uint32_t *value);
 // WRMSR to the power-management register 0xC0000086, EDX = 0, EAX = low.
 void WritePowerRegister(uint32_t low);
 
-// Marker file c:\zarmo000.tmp. The DOS test opens it for update and keeps
-// it open; the Windows test asks for its attributes.
+// Whether the power-management register may be written here: only on an
+// AMD K6-2+ or K6-III+, and not in virtual-8086 mode, where WRMSR traps.
+enum class RegisterAccess : uint8_t { Allowed, NotK6, Virtual86 };
+RegisterAccess ProbeRegisterAccess();
+
+// --- The marker file and the program -------------------------------------
+
+// The marker file the initializer creates. The DOS test opens it for update
+// and keeps it open; the Windows test asks for its attributes.
 bool MarkerExists();
 // 0, or the system's error code.
 uint16_t DeleteMarker();
 
-// Standard output (handle 1).
+// Standard output (handle 1), unchecked: the screen is not a file of the
+// run.
 void WriteOut(const char *text, size_t length);
 
 // The program's command tail, as the system passed it.
@@ -31,9 +41,34 @@ const char *CommandTail(size_t *length);
 
 [[noreturn]] void Exit(int code);
 
-// Whether the power-management register may be written here: only on an
-// AMD K6-2+ or K6-III+, and not in virtual-8086 mode, where WRMSR traps.
-enum class RegisterAccess : uint8_t { Allowed, NotK6, Virtual86 };
-RegisterAccess ProbeRegisterAccess();
+// --- Files and the console, for the patch utility -------------------------
+
+using THandle = int;
+
+// Up to `capacity` bytes of console input as they come; 0 at the end of
+// input.
+size_t ReadInput(char *buffer, size_t capacity);
+// Shows a line that was read, with its line end, where the system did not
+// echo it as it was typed.
+void EchoLine(const char *text, size_t length);
+
+// From here on, Ctrl-Break (SIGINT on Linux) ends the program at once
+// with exit status 255.
+void HookBreak();
+
+// File operations return 0 or a DOS error code (5 access denied, 4 no
+// free handle, ...), on every target. A file without write permission
+// counts as read-only, and opening it for update or creating over it is
+// refused with 5.
+uint16_t OpenForUpdate(const char *name, THandle *handle);
+uint16_t CreateFile(const char *name, THandle *handle);
+// Reads `count` bytes; fewer only at the end of the file.
+size_t ReadFile(THandle handle, void *buffer, size_t count, uint16_t *error);
+// Returns the bytes written: fewer than `count` when the write failed.
+size_t WriteFile(THandle handle, const void *buffer, size_t count);
+uint16_t CloseFile(THandle handle);
+
+// The patch copier's block buffer; at least 2 bytes.
+uint8_t *CopyBuffer(size_t *capacity);
 
 } // namespace platform

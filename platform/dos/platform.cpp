@@ -1,4 +1,5 @@
-// The platform API for real-mode DOS programs.
+// The platform API for real-mode DOS programs: INT 21h for files and the
+// console, and an INT 23h handler of its own for Ctrl-Break.
 #include "platform/platform.h"
 
 #include "platform/dos/dos.h"
@@ -7,6 +8,9 @@
 extern "C" const uint8_t PspCommandTail[];
 
 static const char kMarkerPath[] = "c:\\zarmo000.tmp";
+
+// Several KiB per call, and room to spare in the 64 KiB segment.
+static uint8_t sCopyBuffer[8192];
 
 namespace platform {
 
@@ -31,5 +35,50 @@ bool MarkerExists() {
 }
 
 uint16_t DeleteMarker() { return dos::Delete(kMarkerPath); }
+
+// The console hands over a whole typed line with its CR LF and echoes it
+// itself; a file behind handle 0 may give several lines at once.
+size_t ReadInput(char *buffer, size_t capacity) {
+  uint16_t error;
+  return dos::Read(dos::kStdin, buffer, (uint16_t)capacity, &error);
+}
+
+void EchoLine(const char *, size_t) {}
+
+// DOS calls INT 23h with the program's own registers and stack, and
+// allows the exit call there.
+__attribute__((naked)) static void ExitOnBreak() {
+  __asm__ volatile("movw $0x4CFF, %ax\n\tint $0x21");
+}
+
+void HookBreak() { dos::SetVector(0x23, ExitOnBreak); }
+
+uint16_t OpenForUpdate(const char *name, THandle *handle) {
+  uint16_t error;
+  *handle = dos::Open(name, 2, &error);
+  return error;
+}
+
+uint16_t CreateFile(const char *name, THandle *handle) {
+  uint16_t error;
+  *handle = dos::Create(name, &error);
+  return error;
+}
+
+size_t ReadFile(THandle handle, void *buffer, size_t count, uint16_t *error) {
+  return dos::Read((uint16_t)handle, buffer, (uint16_t)count, error);
+}
+
+size_t WriteFile(THandle handle, const void *buffer, size_t count) {
+  uint16_t error;
+  return dos::Write((uint16_t)handle, buffer, (uint16_t)count, &error);
+}
+
+uint16_t CloseFile(THandle handle) { return dos::Close((uint16_t)handle); }
+
+uint8_t *CopyBuffer(size_t *capacity) {
+  *capacity = sizeof sCopyBuffer;
+  return sCopyBuffer;
+}
 
 } // namespace platform

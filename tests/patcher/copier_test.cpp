@@ -3,11 +3,9 @@
 #include <string>
 
 #include "patcher/patch_table.h"
-#include "tests/patcher/fake_io.h"
+#include "tests/support/fake_platform.h"
 
 namespace {
-
-constexpr int kIn = 5, kOut = 6;
 
 const TPatchTarget &Row(int number) { return PatchTable[number - 1]; }
 
@@ -49,25 +47,25 @@ Copy CopyByteByByte(const std::string &in, const TPatchTarget &row,
 
 class Copier : public ::testing::Test {
 protected:
-  void SetUp() override { fake_io::Files.clear(); }
-  void TearDown() override { fake_io::Buffer.assign(8192, 0); }
+  void TearDown() override { fake::Buffer.assign(8192, 0); }
 
   // Runs the copier on a fresh input and output; returns its result and
   // checks what holds for every run.
   Copy Run(const std::string &in, const TPatchTarget &row, uint16_t base,
            size_t writeLimit = SIZE_MAX) {
-    fake_io::Files.clear();
-    fake_io::Files[kIn].Bytes = in;
-    fake_io::Files[kOut].WriteLimit = writeLimit;
-    uint16_t error = CopyWithPatches(kIn, kOut, row, base);
-    const fake_io::File &input = fake_io::Files[kIn];
-    const fake_io::File &output = fake_io::Files[kOut];
-    EXPECT_EQ(input.Bytes, in) << "the input was changed";
-    EXPECT_EQ(input.Writes, 0u);
-    EXPECT_FALSE(input.Closed) << "the input stays open";
-    EXPECT_EQ(output.Closed, error == 0) << "the output is closed on success";
-    EXPECT_EQ(output.Reads, 0u);
-    return {output.Bytes, error};
+    fake::Reset();
+    fake::Place("in", in);
+    platform::THandle input = fake::Open("in"), output = fake::Open("out");
+    fake::Files["out"].WriteLimit = writeLimit;
+    uint16_t error = CopyWithPatches(input, output, row, base);
+    const fake::TFile &read = fake::Files["in"];
+    const fake::TFile &written = fake::Files["out"];
+    EXPECT_EQ(read.Bytes, in) << "the input was changed";
+    EXPECT_EQ(read.Writes, 0u);
+    EXPECT_TRUE(read.Open) << "the input stays open";
+    EXPECT_EQ(!written.Open, error == 0) << "the output is closed on success";
+    EXPECT_EQ(written.Reads, 0u);
+    return {written.Bytes, error};
   }
 };
 
@@ -79,7 +77,7 @@ TEST_F(Copier, WritesWhatAByteByByteCopyWritesAtEveryLengthAndBlockSize) {
   const Sweep sweeps[] = {{1, 0, 40}, {2, 0, 320}, {3, 140130, 140160}};
   const size_t blocks[] = {2, 3, 4, 7, 14, 15, 16, 298, 299, 300, 305, 8192};
   for (size_t block : blocks) {
-    fake_io::Buffer.assign(block, 0);
+    fake::Buffer.assign(block, 0);
     for (const Sweep &sweep : sweeps) {
       if (sweep.Row == 3 && block < 298)
         continue; // small blocks over 140 KiB only cost time
@@ -159,11 +157,11 @@ TEST_F(Copier, AShortWriteIsError101) {
 TEST_F(Copier, MakesOneReadAndOneWritePerBlock) {
   std::string in = Pattern(140146 + 2 + 30000);
   Run(in, Row(3), 0x0100);
-  const size_t blocks = in.size() / fake_io::Buffer.size() + 1;
+  const size_t blocks = in.size() / fake::Buffer.size() + 1;
   // A block that would end inside a patch point ends before it instead,
   // which costs at most one more block per point.
-  EXPECT_LE(fake_io::Files[kIn].Reads, blocks + 2);
-  EXPECT_LE(fake_io::Files[kOut].Writes, fake_io::Files[kIn].Reads);
+  EXPECT_LE(fake::Files["in"].Reads, blocks + 2);
+  EXPECT_LE(fake::Files["out"].Writes, fake::Files["in"].Reads);
 }
 
 } // namespace

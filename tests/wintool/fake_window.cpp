@@ -1,13 +1,8 @@
-#include "fake_window.h"
+#include "tests/wintool/fake_window.h"
 
-#include <cstdio>
 #include <vector>
 
-#include "platform/platform.h"
-
 namespace fake {
-
-TMachine Machine;
 
 static const TFormDesign *sDesign;
 static std::vector<TControlState> sStates;
@@ -27,7 +22,6 @@ TControlState &StateOf(const TControl &control) {
 
 } // namespace fake
 
-using fake::Machine;
 using fake::StateOf;
 
 void TRadioButton::SetEnabled(bool enabled) {
@@ -49,33 +43,3 @@ void TProgressBar::SetPosition(unsigned position) {
 }
 
 unsigned TProgressBar::Position() const { return StateOf(*this).Position; }
-
-namespace platform {
-
-bool OutControlPort(uint32_t value) {
-  char text[12];
-  std::snprintf(text, sizeof text, "W%X ", value);
-  Machine.Accesses += text;
-  return !Machine.Refused;
-}
-
-bool InControlPort(uint32_t *value) {
-  Machine.Accesses += "R ";
-  if (Machine.Refused)
-    return false;
-  *value = Machine.PortIn;
-  return true;
-}
-
-bool MarkerExists() {
-  ++Machine.MarkerTests;
-  return Machine.Marker;
-}
-
-uint16_t DeleteMarker() {
-  if (Machine.DeleteError == 0)
-    Machine.Marker = false;
-  return Machine.DeleteError;
-}
-
-} // namespace platform

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fake_window.h"
+#include "tests/wintool/fake_window.h"
 #include "wintool/command_line.h"
 #include "wintool/zarmogui1.h"
 

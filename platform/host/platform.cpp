@@ -1,6 +1,7 @@
-// The patch utility's system layer on Linux: POSIX files in the current
-// directory, errno turned into the DOS code a DOS run would give.
-#include "patcher/patch_io.h"
+// The platform API on Linux, the part the patch utility uses: POSIX files
+// in the current directory, errno turned into the DOS code a DOS run would
+// give.
+#include "platform/platform.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -8,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace patchio {
+namespace platform {
 
 // Large blocks keep the copy of a big file near the speed of cp.
 static uint8_t sCopyBuffer[1 << 20];
@@ -45,7 +46,7 @@ static uint16_t DosError(int error) {
   }
 }
 
-void WriteScreen(const char *text, size_t length) {
+void WriteOut(const char *text, size_t length) {
   while (length) {
     ssize_t n = write(STDOUT_FILENO, text, length);
     if (n < 0 && errno == EINTR)
@@ -71,7 +72,7 @@ size_t ReadInput(char *buffer, size_t capacity) {
 // then shows the line as a DOS console would.
 void EchoLine(const char *text, size_t length) {
   if (!isatty(STDIN_FILENO))
-    WriteScreen(text, length);
+    WriteOut(text, length);
 }
 
 static void ExitOnBreak(int) { _exit(255); }
@@ -158,4 +159,4 @@ uint8_t *CopyBuffer(size_t *capacity) {
   return sCopyBuffer;
 }
 
-} // namespace patchio
+} // namespace platform
