@@ -75,10 +75,14 @@ static void ReportMultiplier() {
     return;
   }
   RequireRegisterAccess();
-  const char *label = ReadCurrentSetting()->Label;
+  // DOS never refuses the port; a system that did would leave no setting
+  // to report.
+  const TMultiplierSetting *setting = ReadCurrentSetting();
+  if (!setting)
+    return;
   char *value = ValueOf(sReportLine);
   for (int i = 0; i < 3; ++i)
-    value[i] = label[i];
+    value[i] = setting->Label[i];
   Print(sReportLine);
 }
 

@@ -33,7 +33,7 @@ bool ReadControlPort() {
 bool ApplySetting(unsigned index) {
   const TMultiplierSetting *setting = SettingByIndex(index);
   if (!setting)
-    return true;
+    return false;
   PortValue = setting->ControlWord;
   return WriteControlPort();
 }

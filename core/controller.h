@@ -1,5 +1,6 @@
-// The only code that touches the processor: the control port, the
-// power-management register (standalone build) and the marker file.
+// What the tools do with the multiplier, through the platform: write and
+// read the control port, switch the I/O block around each access
+// (standalone build), and test and delete the marker file.
 #pragma once
 
 #include <stdint.h>
@@ -20,8 +21,11 @@ extern uint16_t PortValue;
 // Each returns false when the system refused the port access.
 bool WriteControlPort();
 bool ReadControlPort();
+// Writes the control word of setting 1..8; false, writing nothing, for an
+// index that has no setting.
 bool ApplySetting(unsigned index);
-// The setting the port holds, or null when the access was refused.
+// The setting the port holds (every port value decodes to one), or null
+// when the access was refused.
 const TMultiplierSetting *ReadCurrentSetting();
 
 bool MarkerPresent();

@@ -23,5 +23,6 @@ bool ReadExponent(const char *&p, const char *end, int16_t *exponent);
 // mantissa * 10^power; inf when it leaves extended range, 0 below it.
 long double ScaleDecimal(long double mantissa, int16_t power);
 
-// True for inf and NaN: only then is x - x not zero.
-static inline bool IsInfinite(long double x) { return x - x != 0.0L; }
+// True for inf and NaN, the values that are not finite: only for them is
+// x - x not zero.
+static inline bool IsNotFinite(long double x) { return x - x != 0.0L; }

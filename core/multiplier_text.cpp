@@ -49,7 +49,7 @@ bool ParseMultiplierText(const char *text, size_t length, float *value) {
     if (DigitValue(*p) <= 9)
       result = result * 10 + DigitValue(*p);
   result = ScaleDecimal(result, power);
-  if (IsInfinite(result))
+  if (IsNotFinite(result))
     return false;
   *value = RoundToFloat(negative ? -result : result);
   return true;

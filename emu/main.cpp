@@ -125,10 +125,11 @@ std::string Unescape(const std::string &text) {
   return out;
 }
 
-bool LoadState(const std::string &path, k6emu::PowerState *state) {
+// A state file that does not exist yet leaves the state as it is.
+void LoadState(const std::string &path, k6emu::PowerState *state) {
   std::ifstream in(path);
   if (!in)
-    return false;
+    return;
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
@@ -147,7 +148,6 @@ bool LoadState(const std::string &path, k6emu::PowerState *state) {
     else
       Die(path + ": unknown key " + key);
   }
-  return true;
 }
 
 void SaveState(const std::string &path, const k6emu::PowerState &state) {

@@ -19,9 +19,9 @@ struct TError {
 
 constexpr TError kNoError = {TErrorKind::None, 0};
 
-// Room for the longest text, "Invalid floating point operation.", and its
-// terminator.
-constexpr unsigned kErrorTextSize = 36;
+// Room for the longest text and its terminator; the others, "I/O error
+// 65535." included, are shorter.
+constexpr unsigned kErrorTextSize = sizeof "Invalid floating point operation.";
 
 // The error box's text: the error's message and the period that is always
 // added.

@@ -49,7 +49,7 @@ TNumber ReadNumberArgument(const char *text, size_t length) {
     value = 0.0f;
   } else {
     value = RoundToFloat(ScaleDecimal(mantissa, (int16_t)power));
-    if (IsInfinite(value))
+    if (IsNotFinite(value))
       return {TNumberStatus::Overflow, 0.0f};
   }
   return {TNumberStatus::Read, negative ? -value : value};

@@ -4,7 +4,7 @@
    0xE0..0xFF so that the file offset of an address is address - 0xE0.
 
    A program whose control-port words are patched defines PORT_WORDS_AT,
-   the address of the first word; the linker then places .text.ports so
+   the address of the first word; the linker then places .portcode so
    that the words land there. */
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)

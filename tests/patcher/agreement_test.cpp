@@ -51,8 +51,7 @@ class Agreement : public ::testing::TestWithParam<TTarget> {};
 TEST_P(Agreement, ShippedWordsAreAtTheTableOffsets) {
   const TTarget &target = GetParam();
   fs::path shipped = fs::path(ZARMO_DIST_DIR) / target.Input;
-  if (!fs::exists(shipped))
-    GTEST_SKIP() << target.Input << " is not built yet";
+  ASSERT_TRUE(fs::exists(shipped)) << "the build did not make " << shipped;
   std::string bytes = ReadFile(shipped);
   std::string word = {(char)(target.Shipped & 0xFF),
                       (char)(target.Shipped >> 8)};
@@ -81,38 +80,6 @@ TEST_P(Agreement, ShippedWordsAreAtTheTableOffsets) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, Agreement, ::testing::ValuesIn(kTargets),
                          [](const auto &info) { return info.param.Name; });
-
-// Wine in its Windows 98 mode lets a program use ports and traces each
-// access on its "io" channel. The tool reads the port when its window is
-// created (no marker file) and then applies its second argument, 5.5.
-TEST(MovedBaseUnderWine, WindowsToolUsesPort0108) {
-  const TTarget &target = kTargets[2];
-  if (!fs::exists(fs::path(ZARMO_DIST_DIR) / target.Input))
-    GTEST_SKIP() << target.Input << " is not built yet";
-  if (system("command -v wine xvfb-run wineserver >/dev/null") != 0)
-    GTEST_SKIP() << "Wine or Xvfb is not installed";
-  fs::path folder =
-      fs::temp_directory_path() / ("zarmptch-wine-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  std::ofstream(folder / target.Input, std::ios::binary)
-      << PatchedCopy(target, "0100");
-  std::string script =
-      "cd '" + folder.string() + "' && export WINEPREFIX=\"$PWD/prefix\" " +
-      "WINEDEBUG=-all,+io && "
-      "wine reg add 'HKCU\\Software\\Wine' /v Version /d win98 /f "
-      ">/dev/null 2>&1 && "
-      "{ xvfb-run -a wine zarmowin.exe 6 5.5 2>io.log & } && "
-      "for i in $(seq 200); do grep -q 'INSTR_outport 0x108' io.log && "
-      "break; sleep 0.2; done; wineserver -k; wait";
-  system(script.c_str());
-  std::string trace = ReadFile(folder / "io.log");
-  fs::remove_all(folder);
-  EXPECT_NE(trace.find("INSTR_inport 0x108 <"), std::string::npos) << trace;
-  EXPECT_NE(trace.find("INSTR_outport 0x108 > 0000126a"), std::string::npos)
-      << trace;
-  EXPECT_EQ(trace.find("port 0xfff8"), std::string::npos) << trace;
-}
 
 } // namespace
 } // namespace patch_agreement

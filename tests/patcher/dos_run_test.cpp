@@ -53,11 +53,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, DosRun, ::testing::ValuesIn(AllCases()),
 class MovedBase : public zarmo_test::DosMachine {
 protected:
   // Patches the shipped target in a folder of its own and puts the copy on
-  // drive C: under the target's name. False when the target is not built.
-  bool Install(const patch_agreement::TTarget &target) {
+  // drive C: under the target's name.
+  void Install(const patch_agreement::TTarget &target) {
     fs::path shipped = fs::path(ZARMO_DIST_DIR) / target.Input;
-    if (!fs::exists(shipped))
-      return false;
+    ASSERT_TRUE(fs::exists(shipped)) << "the build did not make " << shipped;
     fs::path work = drive_ / "patch";
     fs::create_directories(work);
     fs::copy_file(shipped, work / target.Input);
@@ -66,13 +65,11 @@ protected:
     k6emu::Result result = k6emu::Run(config, kProgram, "");
     EXPECT_EQ(result.ExitCode, 0) << result.Stdout << result.Message;
     fs::copy_file(work / target.Output, drive_ / target.Input);
-    return true;
   }
 };
 
 TEST_F(MovedBase, InitializerSwitchesTheBlockOnAt0100) {
-  if (!Install(patch_agreement::kTargets[0]))
-    GTEST_SKIP() << "zarmoini.com is not built yet";
+  ASSERT_NO_FATAL_FAILURE(Install(patch_agreement::kTargets[0]));
   k6emu::Result result = Run("zarmoini.com", "");
   std::string trace = k6emu::FormatTrace(result.Trace);
   EXPECT_NE(trace.find("0x0000000000000101"), std::string::npos) << trace;
@@ -81,8 +78,7 @@ TEST_F(MovedBase, InitializerSwitchesTheBlockOnAt0100) {
 }
 
 TEST_F(MovedBase, ConsoleToolSetsAndReportsThroughPort0108) {
-  if (!Install(patch_agreement::kTargets[1]))
-    GTEST_SKIP() << "zarmow.exe is not built yet";
+  ASSERT_NO_FATAL_FAILURE(Install(patch_agreement::kTargets[1]));
   config_.Power.Epmr = 0x0101; // as the patched initializer leaves it
   k6emu::Result set = Run("zarmow.exe", " 5.5");
   EXPECT_EQ(set.Stdout, "Clock multiplier is now 5.5\r\n");

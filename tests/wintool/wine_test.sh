@@ -6,7 +6,9 @@
 #   wine_test.sh prefix WORK            a fresh Wine prefix in WORK/prefix
 #   wine_test.sh GROUP WORK EXE INSPECT one group of cases, on its own display
 #
-# GROUP is window, errors, go or arguments. In Wine's default (NT) mode IN
+# GROUP is window, errors, go, arguments or moved. The environment gives the
+# Linux zarmptch (ZARMPTCH) and the file offsets of the two port words
+# (PORT_WORDS). In Wine's default (NT) mode IN
 # and OUT raise EXCEPTION_PRIV_INSTRUCTION; for a program registered with
 # Version=win98 Wine emulates the port, a read giving all ones, and traces
 # every access on its "io" channel. Exit status 77: no Wine here.
@@ -25,7 +27,7 @@ export WINEDEBUG=-all
 drive_c=$WINEPREFIX/drive_c
 marker=$drive_c/zarmo000.tmp
 # Programs of these names run in Windows 98 mode.
-win98_names=(zarmo98.exe patched.exe)
+win98_names=(zarmo98.exe patched.exe moved.exe)
 
 make_prefix() {
   rm -rf "$WINEPREFIX"
@@ -78,7 +80,9 @@ start_display() {
 }
 
 app=""
-finish() {
+# Ends the program, Wine's server and the X server, whatever state the group
+# left them in.
+stop_all() {
   if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
     kill "$app"
     wineserver -k
@@ -87,7 +91,7 @@ finish() {
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
 }
-trap finish EXIT
+trap stop_all EXIT
 
 # launch NAME [ARGS...]: starts the program NAME from the work folder, a
 # copy of the shipped file unless it is the shipped file itself.
@@ -382,10 +386,11 @@ group_go() {
 
   # The program uses the two port words at the patch table's offsets: in a
   # copy with other ports there, the read and the write go to those.
-  local patched
+  local patched out_word in_word
   patched=$(copy_as patched.exe)
-  printf '\x08\x02' | dd of="$patched" bs=1 seek=140138 conv=notrunc 2>/dev/null
-  printf '\x08\x01' | dd of="$patched" bs=1 seek=140146 conv=notrunc 2>/dev/null
+  read -r out_word in_word <<<"$PORT_WORDS"
+  printf '\x08\x02' | dd of="$patched" bs=1 seek="$out_word" conv=notrunc 2>/dev/null
+  printf '\x08\x01' | dd of="$patched" bs=1 seek="$in_word" conv=notrunc 2>/dev/null
   rm -f "$marker"
   launch "$patched"
   wait_for form
@@ -422,9 +427,30 @@ EOF
   done <<<"$cases"
 }
 
+# The copy zarmptch makes for base 0x0100 reads the port when its window is
+# created (no marker file), then applies its second argument, 5.5: both at
+# 0x0108, never at the shipped 0xFFF8.
+group_moved() {
+  local folder=$logs/patch
+  mkdir -p "$folder"
+  cp "$exe" "$folder/zarmowin.exe"
+  (cd "$folder" && printf 'y\n0100\n' | "$ZARMPTCH" >/dev/null)
+  check "zarmptch exits with code 0" test $? -eq 0
+  check "zarmptch writes zarmowin.ex_" test -f "$folder/zarmowin.ex_"
+  cp "$folder/zarmowin.ex_" "$logs/moved.exe"
+  rm -f "$marker"
+  launch "$logs/moved.exe" 6 5.5
+  wait_for form
+  expect_window 11111111 7 7
+  close_form
+  expect_accesses "0x108<ffffffff 0x108>0000126a"
+}
+
 start_display
 # A shell error ends the group early: only a group that ran to its end can
 # pass.
 "group_$group" && completed=yes
 check "the $group cases ran to their end" test "${completed:-no}" = yes
+stop_all
+trap - EXIT
 finish "$group"
