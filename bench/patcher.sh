@@ -58,10 +58,14 @@ figure "zarmptch.exe read/write calls per KiB copied" "$per_kib" 1 "" \
 mkdir "$work/linux"
 big=$work/linux/zarmowin.exe
 head -c $((64 << 20)) /dev/urandom >"$big"
-for offset in 140138 140146; do # the shipped words, which 0xFFF0 rewrites
-  printf '\370\377' | dd of="$big" bs=1 seek=$offset conv=notrunc status=none
+# The shipped words, which the shipped base rewrites as they are.
+fact() { awk -v n="$1" '$1 == "#define" && $2 == n { print $3 }' "$build/generated/zarmo/shipped.h"; }
+port=$(fact ZARMO_CONTROL_PORT) base=$(fact ZARMO_IO_BASE)
+for offset in $(fact ZARMOWIN_OUT_WORD) $(fact ZARMOWIN_IN_WORD); do
+  printf "\\x$(printf %02x $((port & 0xFF)))\\x$(printf %02x $((port >> 8)))" |
+    dd of="$big" bs=1 seek="$offset" conv=notrunc status=none
 done
-patch_run() { (cd "$work/linux" && printf 'y\nfff0\n' | "$dist/linux/zarmptch"); }
+patch_run() { (cd "$work/linux" && printf 'y\n%x\n' $((base)) | "$dist/linux/zarmptch"); }
 copy() { cp "$big" "$work/linux/copy.exe"; }
 fresh() { rm -f "$work/linux/zarmowin.ex_" "$work/linux/copy.exe"; }
 # Nanoseconds of each run, in turns on a settled disk, each into a fresh

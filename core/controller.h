@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "core/settings.h"
+#include "zarmo/shipped.h"
 
 // The build variant: 1 for the standalone zarmo, which switches the I/O
 // block itself; 0 for the init-dependent tools.
@@ -14,7 +15,7 @@
 #endif
 
 // The shipped I/O base; the standalone build always uses it.
-constexpr uint16_t kIoBase = 0xFFF0;
+constexpr uint16_t kIoBase = ZARMO_IO_BASE;
 
 extern uint16_t PortValue;
 

@@ -9,23 +9,17 @@
 #include "fuzz/finding.h"
 #include "fuzz/hex_reference.h"
 #include "patcher/patch_run.h"
+#include "tests/patcher/agreement.h"
 #include "tests/support/fake_platform.h"
 
 namespace run_model {
 
-struct TTarget {
-  const char *Input, *Output;
-  size_t Size;
-  std::vector<std::pair<size_t, uint16_t>> Points; // offset, addend
-};
+using patch_agreement::kTargets;
+using patch_agreement::TTarget;
 
-// The three targets with the lengths of real builds (zarmowin.exe with a
-// short tail after its last word).
-const TTarget kTargets[3] = {
-    {"zarmoini.com", "zarmoini.co_", 256, {{14, 1}}},
-    {"zarmow.exe", "zarmow.ex_", 1900, {{298, 8}, {304, 8}}},
-    {"zarmowin.exe", "zarmowin.ex_", 140160, {{140138, 8}, {140146, 8}}},
-};
+// The lengths of real builds (zarmowin.exe with a short tail after its last
+// word).
+const size_t kSizes[3] = {256, 1900, 140160};
 
 const char kPrompt[] =
     "Enter Base I/O address to use (Hexadecimal format, 4 digit max) > ";
@@ -41,7 +35,7 @@ const std::string &ContentsOf(const TTarget &target) {
   static std::map<const TTarget *, std::string> made;
   std::string &bytes = made[&target];
   if (bytes.empty())
-    for (size_t i = 0; i < target.Size; ++i)
+    for (size_t i = 0; i < kSizes[&target - kTargets]; ++i)
       bytes += (char)(i * 7 + i / 251 + 3);
   return bytes;
 }
@@ -179,21 +173,7 @@ bool ScreenMatches(const std::string &got, const TRun &run) {
 // base + addend at each point.
 bool IsPatchedCopy(const std::string &copy, const TTarget &target,
                    uint16_t base) {
-  const std::string &original = ContentsOf(target);
-  if (copy.size() != original.size())
-    return false;
-  size_t from = 0;
-  for (const auto &point : target.Points) {
-    const uint16_t word = (uint16_t)(base + point.second);
-    if (copy.compare(from, point.first - from, original, from,
-                     point.first - from) != 0 ||
-        (uint8_t)copy[point.first] != (word & 0xFF) ||
-        (uint8_t)copy[point.first + 1] != word >> 8)
-      return false;
-    from = point.first + 2;
-  }
-  return copy.compare(from, std::string::npos, original, from,
-                      std::string::npos) == 0;
+  return copy == patch_agreement::Patched(ContentsOf(target), target, base);
 }
 
 } // namespace run_model

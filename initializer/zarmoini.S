@@ -5,9 +5,11 @@
    of platform::ProbeRegisterAccess as exit code (1 not a K6-2+/K6-III+,
    2 virtual-8086 mode).
 
-   The patch utility rewrites the word at file offset 14, so it sits ahead
-   of all but the first instructions, and it is the only copy of the base in
-   the file: the register value is read from it. */
+   The patch utility rewrites the word at the patch table's file offset,
+   ahead of all but the first instructions, and it is the only copy of the
+   base in the file: the register value is read from it. */
+#include "zarmo/shipped.h"
+
         .code16
         .section .text.comhead,"ax",@progbits
         .globl  _start, IoBaseWord
@@ -17,9 +19,9 @@ _start:
         testb   %al, %al
         jnz     1f
         jmp     2f
-        .org    14
+        .org    ZARMOINI_BASE_WORD
 IoBaseWord:
-        .word   IO_BASE + 1             /* EPMR: EN set, block at the base */
+        .word   ZARMO_IO_BASE + 1       /* EPMR: EN set, block at the base */
 2:      movzwl  IoBaseWord, %eax
         xorl    %edx, %edx
         movl    $0xC0000086, %ecx
@@ -47,7 +49,7 @@ IoBaseWord:
         int     $0x21
 
 marker:
-        .asciz  "c:\\zarmo000.tmp"
+        .asciz  ZARMO_MARKER_PATH
 notK6:
         .ascii  "zarmoini: not a K6-2+/K6-III+\r\n$"
 virtual86:

@@ -1,12 +1,22 @@
 #include "patcher/patch_table.h"
 
-// Each row follows the build of its target: zarmoini keeps base + 1 at
-// offset 14, zarmow and zarmowin the control port in their two port
-// routines.
+#include "zarmo/shipped.h"
+
+// Each row follows the build of its target: zarmoini keeps base + 1 (the
+// register's enable bit) once, zarmow and zarmowin the control port in their
+// two port routines. The builds place the words where these offsets say.
+constexpr uint16_t kPort = ZARMO_CONTROL_PORT - ZARMO_IO_BASE;
+
 const TPatchTarget PatchTable[kPatchTargets] = {
-    {"zarmoini.com", "zarmoini.co_", 1, {{14, 1}}},
-    {"zarmow.exe", "zarmow.ex_", 2, {{298, 8}, {304, 8}}},
-    {"zarmowin.exe", "zarmowin.ex_", 2, {{140138, 8}, {140146, 8}}},
+    {"zarmoini.com", "zarmoini.co_", 1, {{ZARMOINI_BASE_WORD, 1}}},
+    {"zarmow.exe",
+     "zarmow.ex_",
+     2,
+     {{ZARMOW_OUT_WORD, kPort}, {ZARMOW_IN_WORD, kPort}}},
+    {"zarmowin.exe",
+     "zarmowin.ex_",
+     2,
+     {{ZARMOWIN_OUT_WORD, kPort}, {ZARMOWIN_IN_WORD, kPort}}},
 };
 
 // Block by block. A block never ends inside a patch point, so a point is

@@ -6,9 +6,11 @@ ENTRY(_start)
 
 PspCommandTail = 0x80;
 
-/* A program with a patched word defines IoBaseWord; the word must stand at
-   file offset 14. Others get a stand-in that passes the check. */
-PROVIDE(IoBaseWord = 0x10E);
+/* A program with a patched word defines IoBaseWord and gives its file
+   offset from the patch table's definition, BASE_WORD. Others get a
+   stand-in that passes the check. */
+PROVIDE(BASE_WORD = 0);
+PROVIDE(IoBaseWord = 0x100 + BASE_WORD);
 
 SECTIONS
 {
@@ -19,7 +21,8 @@ SECTIONS
     *(.rodata .rodata.*)
     *(.data .data.*)
   }
-  ASSERT(IoBaseWord == 0x10E, "the I/O base word is not at file offset 14")
+  ASSERT(IoBaseWord == 0x100 + BASE_WORD,
+         "the I/O base word is not at its patch-table offset")
 
   .bss (NOLOAD) : {
     __bss_start = .;

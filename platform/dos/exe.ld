@@ -3,14 +3,15 @@
    header's 0xFFF0) and IP = 0x100, as in a .com. The header lies at
    0xE0..0xFF so that the file offset of an address is address - 0xE0.
 
-   A program whose control-port words are patched defines PORT_WORDS_AT,
-   the address of the first word; the linker then places .portcode so
-   that the words land there. */
+   A program whose control-port words are patched gives their file offsets
+   from the patch table's definition, OUT_PORT_WORD and IN_PORT_WORD; the
+   linker then places .portcode so that the words land there. */
 OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 
 PspCommandTail = 0x80;
-PROVIDE(PORT_WORDS_AT = 0);
+PROVIDE(OUT_PORT_WORD = 0);
+PROVIDE(IN_PORT_WORD = 0);
 /* A program without port routines still passes the check below. */
 PROVIDE(OutControlPortWord = 0);
 PROVIDE(InControlPortWord = 0);
@@ -42,7 +43,7 @@ SECTIONS
     /* The DOS layer fills the room before the port routines. */
     */platform/dos/*.obj(.text .text.*)
   }
-  .portcode (PORT_WORDS_AT != 0 ? PORT_WORDS_AT - 1 : .) : {
+  .portcode (OUT_PORT_WORD != 0 ? OUT_PORT_WORD + 0xE0 - 1 : .) : {
     KEEP(*(.portcode))
   }
   .text : {
@@ -51,9 +52,9 @@ SECTIONS
     *(.data .data.*)
     __image_end = .;
   }
-  ASSERT(PORT_WORDS_AT == 0 ||
-         (OutControlPortWord == PORT_WORDS_AT &&
-          InControlPortWord == PORT_WORDS_AT + 6),
+  ASSERT(OUT_PORT_WORD == 0 ||
+         (OutControlPortWord == OUT_PORT_WORD + 0xE0 &&
+          InControlPortWord == IN_PORT_WORD + 0xE0),
          "control-port words are not at their patch-table offsets")
 
   .bss (NOLOAD) : {

@@ -3,11 +3,12 @@
 #include "platform/platform.h"
 
 #include "platform/dos/dos.h"
+#include "zarmo/shipped.h"
 
 // The PSP's command tail: a length byte, the characters, a CR.
 extern "C" const uint8_t PspCommandTail[];
 
-static const char kMarkerPath[] = "c:\\zarmo000.tmp";
+static const char kMarkerPath[] = ZARMO_MARKER_PATH;
 
 // Several KiB per call, and room to spare in the 64 KiB segment.
 static uint8_t sCopyBuffer[8192];

@@ -6,6 +6,8 @@
 
    bool platform::OutControlPort(uint32_t value)
    bool platform::InControlPort(uint32_t *value)                          */
+#include "zarmo/shipped.h"
+
         .code16
         .section .portcode,"ax",@progbits
         .globl  _ZN8platform14OutControlPortEj
@@ -14,12 +16,12 @@
         .globl  InControlPortWord
 
 _ZN8platform14OutControlPortEj:
-        movw    $CONTROL_PORT, %dx
+        movw    $ZARMO_CONTROL_PORT, %dx
         OutControlPortWord = . - 2
         jmp     1f
         nop
 _ZN8platform13InControlPortEPj:
-        movw    $CONTROL_PORT, %dx
+        movw    $ZARMO_CONTROL_PORT, %dx
         InControlPortWord = . - 2
         xchgl   %eax, %ecx
         inl     %dx, %eax

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
-static const char kMarkerPath[] = "c:\\zarmo000.tmp";
+#include "zarmo/shipped.h"
+
+static const char kMarkerPath[] = ZARMO_MARKER_PATH;
 
 namespace platform {
 

@@ -11,6 +11,8 @@
 
    bool platform::OutControlPort(uint32_t value)
    bool platform::InControlPort(uint32_t *value)                         */
+#include "zarmo/shipped.h"
+
         .section .portcode,"xr"
         .globl  __ZN8platform14OutControlPortEj
         .globl  __ZN8platform13InControlPortEPj
@@ -18,12 +20,12 @@
         .globl  InControlPortWord
 
 __ZN8platform14OutControlPortEj:
-        movw    $0xFFF8, %dx
+        movw    $ZARMO_CONTROL_PORT, %dx
         OutControlPortWord = . - 2
         movb    $1, %al
         jmp     1f
 __ZN8platform13InControlPortEPj:
-        movw    $0xFFF8, %dx
+        movw    $ZARMO_CONTROL_PORT, %dx
         InControlPortWord = . - 2
         movb    $0, %al
 1:      pushl   $PortFault

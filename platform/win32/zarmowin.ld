@@ -2,7 +2,8 @@
    offset is the size of the headers plus the file-aligned sizes of the
    sections before it, so .text, the first, starts right after the headers.
    It opens with zeros that push the control-port routines to where the
-   patch table expects their port words: PORT_WORDS_AT, from the build. */
+   patch table expects their port words: OUT_PORT_WORD and IN_PORT_WORD,
+   file offsets from the patch table's definition. */
 OUTPUT_FORMAT(pei-i386)
 
 SECTIONS
@@ -12,13 +13,13 @@ SECTIONS
   . = ALIGN(__section_alignment__);
   .text __image_base__ + __section_alignment__ : {
     FILL(0)
-    . = . + (PORT_WORDS_AT - 2 - __text_file_offset);
+    . = . + (OUT_PORT_WORD - 2 - __text_file_offset);
     KEEP(*(.portcode))
     *(.text .text.* .text$*)
     *(.rdata .rdata$* .rodata .rodata.*)
   }
-  ASSERT(OutControlPortWord - ADDR(.text) + __text_file_offset == PORT_WORDS_AT &&
-         InControlPortWord == OutControlPortWord + 8,
+  ASSERT(OutControlPortWord - ADDR(.text) + __text_file_offset == OUT_PORT_WORD &&
+         InControlPortWord - ADDR(.text) + __text_file_offset == IN_PORT_WORD,
          "control-port words are not at their patch-table offsets")
 
   .data BLOCK(__section_alignment__) : {

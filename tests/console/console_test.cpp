@@ -47,7 +47,7 @@ const Variant kVariants[] = {{"zarmow.exe", kZarmowUsage, false},
 std::vector<k6emu::Access> Bracketed(bool standalone, k6emu::Access access) {
   if (!standalone)
     return {access};
-  return {Wrmsr(0xFFF1), access, Wrmsr(0xFFF0)};
+  return {Wrmsr(kIoBase + 1), access, Wrmsr(kIoBase)};
 }
 
 class ConsoleTool : public DosMachine,
@@ -99,8 +99,8 @@ TEST_P(ConsoleTool, EverySpellingOfASettingAppliesIt) {
     k6emu::Result r = RunTool(c.tail);
     EXPECT_EQ(r.Stdout,
               std::string("Clock multiplier is now ") + c.label + "\r\n");
-    EXPECT_EQ(Trace(r.Trace),
-              Trace(Bracketed(GetParam().standalone, Out32(0xFFF8, c.word))));
+    EXPECT_EQ(Trace(r.Trace), Trace(Bracketed(GetParam().standalone,
+                                              Out32(kControlPort, c.word))));
     EXPECT_FALSE(MarkerThere());
   }
 }
@@ -108,8 +108,8 @@ TEST_P(ConsoleTool, EverySpellingOfASettingAppliesIt) {
 TEST_P(ConsoleTool, SettingWithoutMarkerPrintsTheSame) {
   k6emu::Result r = RunTool(" 6");
   EXPECT_EQ(r.Stdout, "Clock multiplier is now 6.0\r\n");
-  EXPECT_EQ(Trace(r.Trace),
-            Trace(Bracketed(GetParam().standalone, Out32(0xFFF8, 0x12CA))));
+  EXPECT_EQ(Trace(r.Trace), Trace(Bracketed(GetParam().standalone,
+                                            Out32(kControlPort, 0x12CA))));
 }
 
 TEST_P(ConsoleTool, AnythingElseGetsTheUsageTextAndTouchesNothing) {
@@ -174,12 +174,12 @@ TEST_P(ConsoleTool, ReportDecodesBitsSevenToFiveOfWhateverThePortHolds) {
     uint32_t bvc = 0xABCD001F | code << 5;
     config_.Power.Bvc = bvc;
     config_.Power.BvcWritten = true;
-    config_.Power.Epmr = GetParam().standalone ? 0 : 0xFFF1;
+    config_.Power.Epmr = GetParam().standalone ? 0 : kIoBase + 1;
     k6emu::Result r = RunTool(" =");
     EXPECT_EQ(r.Stdout, std::string("Current (soft) multiplier setting is ") +
                             labels[code] + "\r\n");
     EXPECT_EQ(Trace(r.Trace),
-              Trace(Bracketed(GetParam().standalone, In32(0xFFF8, bvc))));
+              Trace(Bracketed(GetParam().standalone, In32(kControlPort, bvc))));
   }
 }
 
@@ -206,7 +206,7 @@ TEST_F(OneMachine, ZarmowAfterZarmoFindsTheBlockOffAndReadsAllOnes) {
   EXPECT_EQ(set.Stdout, "Clock multiplier is now 4.0\r\n");
   k6emu::Result report = Run("zarmow.exe", " =");
   EXPECT_EQ(report.Stdout, "Current (soft) multiplier setting is 3.5\r\n");
-  EXPECT_EQ(Trace(report.Trace), Trace({In32(0xFFF8, 0xFFFFFFFF)}));
+  EXPECT_EQ(Trace(report.Trace), Trace({In32(kControlPort, 0xFFFFFFFF)}));
 }
 
 // The standalone build refuses where the register write would fault or
@@ -257,7 +257,7 @@ TEST_F(OneMachine, ZarmowNeedsNoGuard) {
   config_.Power = AfterInitializer();
   k6emu::Result r = Run("zarmow.exe", " 6");
   EXPECT_EQ(r.Stdout, "Clock multiplier is now 6.0\r\n");
-  EXPECT_EQ(Trace(r.Trace), Trace({Out32(0xFFF8, 0x12CA)}));
+  EXPECT_EQ(Trace(r.Trace), Trace({Out32(kControlPort, 0x12CA)}));
 }
 
 } // namespace

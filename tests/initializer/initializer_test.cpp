@@ -18,8 +18,8 @@ TEST_F(Initializer, SwitchesTheBlockOnAndCreatesTheMarkerSilently) {
     EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout, "");
-    EXPECT_EQ(Trace(r.Trace), Trace({Wrmsr(0xFFF1)}));
-    EXPECT_EQ(r.Power.Epmr, 0xFFF1u);
+    EXPECT_EQ(Trace(r.Trace), Trace({Wrmsr(kIoBase + 1)}));
+    EXPECT_EQ(r.Power.Epmr, kIoBase + 1u);
     EXPECT_TRUE(MarkerThere());
     EXPECT_EQ(ReadFile(Marker()), "");
   }

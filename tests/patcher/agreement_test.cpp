@@ -1,14 +1,13 @@
 // The patch table against the shipped builds: each target in the
 // distribution folder holds its words where its row says, a copy patched
-// with 0xFFF0 is the file itself, and 0x0100 moves exactly those words.
+// with the shipped base is the file itself, and 0x0100 moves exactly those
+// words.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "tests/patcher/agreement.h"
 
@@ -16,11 +15,7 @@ namespace patch_agreement {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using zarmo_test::ReadFile;
 
 // Runs the Linux zarmptch in a fresh folder that holds only the shipped
 // target, answers yes and `typed`; returns the bytes of the copy.
@@ -39,13 +34,6 @@ std::string PatchedCopy(const TTarget &target, const std::string &typed) {
   return copy;
 }
 
-std::string Words(const std::string &bytes, const TTarget &target) {
-  std::string words;
-  for (size_t offset : target.Offsets)
-    words += bytes.substr(offset, 2);
-  return words;
-}
-
 class Agreement : public ::testing::TestWithParam<TTarget> {};
 
 TEST_P(Agreement, ShippedWordsAreAtTheTableOffsets) {
@@ -53,29 +41,19 @@ TEST_P(Agreement, ShippedWordsAreAtTheTableOffsets) {
   fs::path shipped = fs::path(ZARMO_DIST_DIR) / target.Input;
   ASSERT_TRUE(fs::exists(shipped)) << "the build did not make " << shipped;
   std::string bytes = ReadFile(shipped);
-  std::string word = {(char)(target.Shipped & 0xFF),
-                      (char)(target.Shipped >> 8)};
-  std::string expected;
-  for (size_t i = 0; i < target.Offsets.size(); ++i)
-    expected += word;
   ASSERT_GE(bytes.size(), target.Offsets.back() + 2);
-  EXPECT_EQ(Words(bytes, target), expected);
+  EXPECT_TRUE(bytes == Patched(bytes, target, kIoBase))
+      << target.Input << " does not hold " << std::hex << target.Shipped()
+      << " at its words";
 
   struct TBase {
     const char *Typed;
     uint16_t Base;
   };
-  for (TBase base : {TBase{"fff0", 0xFFF0}, TBase{"0100", 0x0100}}) {
-    std::string copy = PatchedCopy(target, base.Typed);
-    std::string moved = bytes;
-    uint16_t value = base.Base + (target.Shipped - 0xFFF0);
-    for (size_t offset : target.Offsets) {
-      moved[offset] = (char)(value & 0xFF);
-      moved[offset + 1] = (char)(value >> 8);
-    }
-    EXPECT_TRUE(copy == moved)
+  for (TBase base : {TBase{"fff0", 0xFFF0}, TBase{"0100", 0x0100}})
+    EXPECT_TRUE(PatchedCopy(target, base.Typed) ==
+                Patched(bytes, target, base.Base))
         << target.Output << " patched with " << base.Typed;
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, Agreement, ::testing::ValuesIn(kTargets),

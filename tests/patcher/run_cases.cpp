@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include <unistd.h>
+
+#include "tests/patcher/agreement.h"
+#include "tests/support/shipped.h"
 
 namespace patch_cases {
 
@@ -22,32 +24,20 @@ std::string Pattern(size_t length, unsigned seed) {
   return bytes;
 }
 
-struct TRow {
-  const char *Input, *Output;
-  std::vector<size_t> Offsets;
-  uint16_t Addend;
-  size_t Size;
-};
-const TRow kRows[] = {
-    {"zarmoini.com", "zarmoini.co_", {14}, 1, 256},
-    {"zarmow.exe", "zarmow.ex_", {298, 304}, 8, 2000},
-    {"zarmowin.exe", "zarmowin.ex_", {140138, 140146}, 8, 140200},
-};
+using patch_agreement::kTargets;
 
-std::string Patched(std::string bytes, int row, uint16_t base) {
-  uint16_t word = base + kRows[row].Addend;
-  for (size_t offset : kRows[row].Offsets) {
-    bytes[offset] = (char)(word & 0xFF);
-    bytes[offset + 1] = (char)(word >> 8);
-  }
-  return bytes;
+// The stand-ins' sizes.
+const size_t kSizes[] = {256, 2000, 140200};
+
+std::string Patched(const std::string &bytes, int row, uint16_t base) {
+  return patch_agreement::Patched(bytes, kTargets[row], base);
 }
 
 std::string Shipped(int row) {
-  return Patched(Pattern(kRows[row].Size, 7 * row), row, 0xFFF0);
+  return Patched(Pattern(kSizes[row], 7 * row), row, zarmo_test::kIoBase);
 }
 
-TFile Target(int row) { return {kRows[row].Input, Shipped(row)}; }
+TFile Target(int row) { return {kTargets[row].Input, Shipped(row)}; }
 std::vector<TFile> AllTargets() { return {Target(0), Target(1), Target(2)}; }
 
 std::string Line(const std::string &text) { return text + kCrLf; }
@@ -72,13 +62,14 @@ const std::string kInvalid =
     "Invalid hex address, Re-do (or ctrl-break to abort)\r\n\r\n";
 
 std::string NotFound(int row) {
-  return Line(std::string("Not found  : ") + kRows[row].Input);
+  return Line(std::string("Not found  : ") + kTargets[row].Input);
 }
 std::string Checking(int row) {
-  return std::string("Checking ") + kRows[row].Input + " ...";
+  return std::string("Checking ") + kTargets[row].Input + " ...";
 }
 std::string Done(int row) {
-  return Line(std::string("Done (output file is ") + kRows[row].Output + ")");
+  return Line(std::string("Done (output file is ") + kTargets[row].Output +
+              ")");
 }
 
 // Log texts.
@@ -90,7 +81,7 @@ const std::string kLogContinue = "Continuing anyway\r\n";
 const std::string kLogAborted = "Aborted by user request.\r\n";
 
 std::string Probe(int row, bool found) {
-  return Line(std::string("     ") + kRows[row].Input + " ... " +
+  return Line(std::string("     ") + kTargets[row].Input + " ... " +
               (found ? "Found" : "fl, Not Found"));
 }
 std::string Valid(const std::string &token) {
@@ -98,10 +89,10 @@ std::string Valid(const std::string &token) {
 }
 std::string PatchedLog(int row, const std::string &token) {
   return "\r\n" +
-         Line(kRows[row].Input +
+         Line(kTargets[row].Input +
               std::string(" was patched with new Hex IO base addr =") + token) +
          Line(std::string("Original file unchanged, Patched file written to ") +
-              kRows[row].Output);
+              kTargets[row].Output);
 }
 std::string AllProbes() {
   return kLogHead + Probe(0, true) + Probe(1, true) + Probe(2, true);
@@ -119,7 +110,8 @@ TCase AllFound(const std::string &name, const std::string &typed,
   for (int row = 0; row < 3; ++row) {
     c.Screen += Checking(row) + Done(row);
     *c.Log += PatchedLog(row, token);
-    c.Outputs.push_back({kRows[row].Output, Patched(Shipped(row), row, base)});
+    c.Outputs.push_back(
+        {kTargets[row].Output, Patched(Shipped(row), row, base)});
   }
   return c;
 }
@@ -184,7 +176,7 @@ TCase StoppedAtAddress(const std::string &name,
     c.Screen += kPrompt + Line(line) + kBoundary + kInvalid;
   c.Screen += kPrompt;
   c.Log = AllProbes() + kLogAllFound;
-  for (const TRow &row : kRows)
+  for (const patch_agreement::TTarget &row : kTargets)
     c.Outputs.push_back({row.Output, std::nullopt});
   return c;
 }
@@ -213,7 +205,7 @@ TCase FailedCopy(const std::string &name, int row, const std::string &report,
   c.Screen += Checking(row) + Line(report);
   c.Outputs.resize(row);
   for (int later = row + 1; later < 3; ++later)
-    c.Outputs.push_back({kRows[later].Output, std::nullopt});
+    c.Outputs.push_back({kTargets[later].Output, std::nullopt});
   return c;
 }
 
@@ -317,7 +309,7 @@ std::vector<TCase> AllCases() {
   none.Screen = kBanner + NotFound(0) + NotFound(1) + NotFound(2) + kNoneFound;
   none.Log = kLogHead + Probe(0, false) + Probe(1, false) + Probe(2, false) +
              "\r\nNo target files found. Patch aborted\r\n";
-  for (const TRow &row : kRows)
+  for (const patch_agreement::TTarget &row : kTargets)
     none.Outputs.push_back({row.Output, std::nullopt});
   cases.push_back(none);
 
@@ -390,15 +382,15 @@ std::vector<TCase> AllCases() {
       AllFound("SecondRunReplacesLogAndOutputs", "0100", "0100", 0x100);
   again.Files.push_back({"zarmptch.log", std::string(5000, 'L')});
   for (int row = 0; row < 3; ++row)
-    again.Files.push_back({kRows[row].Output, std::string(150000, 'O')});
+    again.Files.push_back({kTargets[row].Output, std::string(150000, 'O')});
   cases.push_back(again);
 
   // Targets cut at and around every patch point, and longer ones: where the
   // input ends inside a patch point the copy stops at that point with
   // status 100; otherwise it has the input's length.
   for (int row = 0; row < 3; ++row) {
-    const TRow &r = kRows[row];
-    std::vector<size_t> lengths = {1, r.Size + 5000};
+    const patch_agreement::TTarget &r = kTargets[row];
+    std::vector<size_t> lengths = {1, kSizes[row] + 5000};
     for (size_t offset : r.Offsets)
       for (size_t at : {offset - 1, offset, offset + 1, offset + 2, offset + 3})
         lengths.push_back(at);
@@ -438,10 +430,7 @@ void PrintTo(const TCase &test, std::ostream *out) { *out << test.Name; }
 
 namespace {
 
-std::string ReadFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using zarmo_test::ReadFile;
 
 std::string Show(const std::string &bytes) {
   return bytes.size() > 400 ? std::to_string(bytes.size()) + " bytes" : bytes;
@@ -483,7 +472,7 @@ void Check(const TRunner &runner, const TCase &test, const std::string &suite) {
         << name << ": " << Show(got) << " instead of " << Show(*bytes);
   }
   for (const TFile &file : test.Files)
-    for (const TRow &row : kRows)
+    for (const patch_agreement::TTarget &row : kTargets)
       if (file.Name == row.Input) {
         EXPECT_TRUE(ReadFile(folder / file.Name) == file.Bytes)
             << file.Name << " was changed";

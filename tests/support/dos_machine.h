@@ -5,36 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "emu/machine.h"
+#include "tests/support/shipped.h"
 
 namespace zarmo_test {
 
 namespace fs = std::filesystem;
 
-inline std::string DistFile(const std::string &name) {
-  return std::string(ZARMO_DIST_DIR) + "/" + name;
-}
-
-inline std::string ReadFile(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const fs::path &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// The power state the initializer leaves: block on at 0xFFF0.
+// The power state the initializer leaves: block on at the shipped base.
 inline k6emu::PowerState AfterInitializer() {
   k6emu::PowerState power;
-  power.Epmr = 0xFFF1;
+  power.Epmr = kIoBase + 1;
   return power;
 }
 
@@ -58,7 +44,7 @@ protected:
     fs::remove_all(drive_, ignored);
   }
 
-  fs::path Marker() const { return drive_ / "zarmo000.tmp"; }
+  fs::path Marker() const { return drive_ / kMarkerName; }
   bool MarkerThere() const { return fs::exists(Marker()); }
   void PutMarker(const std::string &content = "") {
     WriteFile(Marker(), content);

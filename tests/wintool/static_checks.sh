@@ -3,9 +3,13 @@
 # functions that Windows 95 exports, no instruction that a K6 lacks, and the
 # control-port words at the patch table's offsets as the only port numbers.
 #   static_checks.sh EXE ALLOW-LIST
+# The environment gives the shipped control port (CONTROL_PORT) and the file
+# offsets of its two words (PORT_WORDS).
 set -uo pipefail
 exe=$1
 allowed=$2
+port=$(printf '%04x' $((CONTROL_PORT)))
+read -r out_word in_word <<<"$PORT_WORDS"
 objdump=i686-w64-mingw32-objdump
 . "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
@@ -40,19 +44,20 @@ read -r text_vma text_offset < <($objdump -h "$exe" |
 file_offset() { echo $((0x$1 - 0x$text_vma + 0x$text_offset)); }
 
 bytes_at() { od -An -tx1 -j "$1" -N 2 "$exe" | tr -d ' '; }
-check "port word at 140138" test "$(bytes_at 140138)" = f8ff
-check "port word at 140146" test "$(bytes_at 140146)" = f8ff
+for word in $out_word $in_word; do
+  check "port word at $word" test "$(bytes_at $word)" = "${port:2:2}${port:0:2}"
+done
 
 # Every use of the port number: the two loads of DX, right before the only
 # IN and OUT of the program, which take their port from DX.
-loads=$(grep -E '\$0xfff8\b' <<<"$code")
-check "two uses of 0xfff8" test "$(wc -l <<<"$loads")" = 2
-check "each a load of DX" test "$(grep -c 'mov *\$0xfff8,%dx' <<<"$loads")" = 2
+loads=$(grep -E "\\\$0x$port\b" <<<"$code")
+check "two uses of 0x$port" test "$(wc -l <<<"$loads")" = 2
+check "each a load of DX" test "$(grep -c "mov *\\\$0x$port,%dx" <<<"$loads")" = 2
 words=""
 for address in $(awk -F: '{print $1}' <<<"$loads"); do
   words="$words $(($(file_offset "$address") + 2))"
 done
-check "their operand words at 140138 and 140146" test "$words" = " 140138 140146"
+check "their operand words at $out_word and $in_word" test "$words" = " $out_word $in_word"
 ports=$(grep -E $'\t(in|out)[bwl]? ' <<<"$code")
 check "one IN and one OUT" \
   test "$(grep -c $'\tin' <<<"$ports") $(grep -c $'\tout' <<<"$ports")" = "1 1"

@@ -7,8 +7,9 @@
 #   wine_test.sh GROUP WORK EXE INSPECT one group of cases, on its own display
 #
 # GROUP is window, errors, go, arguments or moved. The environment gives the
-# Linux zarmptch (ZARMPTCH) and the file offsets of the two port words
-# (PORT_WORDS). In Wine's default (NT) mode IN
+# shipped control port (CONTROL_PORT), the file offsets of its two words
+# (PORT_WORDS), the marker file's name on drive C: (MARKER_NAME) and the
+# Linux zarmptch (ZARMPTCH). In Wine's default (NT) mode IN
 # and OUT raise EXCEPTION_PRIV_INSTRUCTION; for a program registered with
 # Version=win98 Wine emulates the port, a read giving all ones, and traces
 # every access on its "io" channel. Exit status 77: no Wine here.
@@ -25,7 +26,8 @@ export WINEPREFIX=$work/prefix
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
 drive_c=$WINEPREFIX/drive_c
-marker=$drive_c/zarmo000.tmp
+marker=$drive_c/$MARKER_NAME
+port=$(printf '0x%x' $((CONTROL_PORT)))
 # Programs of these names run in Windows 98 mode.
 win98_names=(zarmo98.exe patched.exe moved.exe)
 
@@ -358,7 +360,7 @@ group_go() {
   expect_window 11111111 6 6
   check "\"Go\" deletes the marker file" settle bash -c "! [ -e '$marker' ]"
   close_form
-  expect_accesses "0xfff8<ffffffff 0xfff8>0000122a"
+  expect_accesses "$port<ffffffff $port>0000122a"
 
   # A read-only marker: applied, then "File access denied", the file kept.
   touch "$marker"
@@ -369,7 +371,7 @@ group_go() {
   press "ZarmoWin    -    Brought to you by Vesk." Return
   expect_box zarmo98 "File access denied." shown
   close_form
-  expect_accesses "0xfff8>000012aa"
+  expect_accesses "$port>000012aa"
   check "the read-only marker file is kept" marker_present
   chmod u+w "$marker"
 
@@ -403,15 +405,15 @@ group_arguments() {
   local win98 cases
   win98=$(copy_as zarmo98.exe)
   # arguments | marker | enabled | checked | gauge | port accesses
-  cases=$(cat <<'EOF'
+  cases=$(cat <<EOF
 4|yes|11110000|||
 3.9|yes|11100000|||
 -1|yes|00000000|||
 "4 "|yes|11111111|||
 4.000000000000000000x|yes|11110000|||
-3 5.5|yes|11000000|7|7|0xfff8>0000126a
-6 5.46|no|11111111|7|7|0xfff8<ffffffff 0xfff8>0000126a
-6 5.44|no|11111111|3|3|0xfff8<ffffffff
+3 5.5|yes|11000000|7|7|$port>0000126a
+6 5.46|no|11111111|7|7|$port<ffffffff $port>0000126a
+6 5.44|no|11111111|3|3|$port<ffffffff
 EOF
   )
   while IFS='|' read -r arguments with_marker enabled checked position accesses; do
@@ -429,7 +431,7 @@ EOF
 
 # The copy zarmptch makes for base 0x0100 reads the port when its window is
 # created (no marker file), then applies its second argument, 5.5: both at
-# 0x0108, never at the shipped 0xFFF8.
+# 0x0108, never at the shipped port.
 group_moved() {
   local folder=$logs/patch
   mkdir -p "$folder"

@@ -2,10 +2,17 @@
 // tests hold the builds to them.
 #include <gtest/gtest.h>
 
+#include "tests/patcher/agreement.h"
 #include "tests/support/dos_machine.h"
 
 namespace zarmo_test {
 namespace {
+
+using patch_agreement::Patched;
+using patch_agreement::TTarget;
+
+const TTarget &kInitializer = patch_agreement::kTargets[0];
+const TTarget &kZarmow = patch_agreement::kTargets[1];
 
 // Offsets of every occurrence of a 16-bit little-endian word.
 std::vector<size_t> WordsAt(const std::string &bytes, uint16_t word) {
@@ -17,36 +24,26 @@ std::vector<size_t> WordsAt(const std::string &bytes, uint16_t word) {
   return at;
 }
 
-std::string Patched(std::string bytes, const std::vector<size_t> &offsets,
-                    uint16_t word) {
-  for (size_t at : offsets) {
-    bytes[at] = (char)(word & 0xFF);
-    bytes[at + 1] = (char)(word >> 8);
-  }
-  return bytes;
-}
-
 using PortWords = DosMachine;
 
 TEST_F(PortWords, ZarmowHoldsThePortOnlyAtItsTwoPatchPoints) {
-  std::string exe = ReadFile(DistFile("zarmow.exe"));
-  EXPECT_EQ(WordsAt(exe, 0xFFF8), (std::vector<size_t>{298, 304}));
+  std::string exe = ReadFile(DistFile(kZarmow.Input));
+  EXPECT_EQ(WordsAt(exe, kControlPort), kZarmow.Offsets);
 }
 
-TEST_F(PortWords, ZarmoiniHoldsTheBaseOnlyAtOffsetFourteen) {
-  std::string com = ReadFile(DistFile("zarmoini.com"));
-  EXPECT_EQ(WordsAt(com, 0xFFF1), (std::vector<size_t>{14}));
-  EXPECT_TRUE(WordsAt(com, 0xFFF0).empty());
-  EXPECT_TRUE(WordsAt(com, 0xFFF8).empty());
+TEST_F(PortWords, ZarmoiniHoldsTheBaseOnlyAtItsPatchPoint) {
+  std::string com = ReadFile(DistFile(kInitializer.Input));
+  EXPECT_EQ(WordsAt(com, kInitializer.Shipped()), kInitializer.Offsets);
+  EXPECT_TRUE(WordsAt(com, kIoBase).empty());
+  EXPECT_TRUE(WordsAt(com, kControlPort).empty());
 }
 
 // A copy patched to base 0x0100, after an initializer patched the same way,
 // sets and reports through port 0x0108.
 TEST_F(PortWords, PatchedCopiesReallyMoveTheBlock) {
-  WriteFile(drive_ / "zarmoini.com",
-            Patched(ReadFile(DistFile("zarmoini.com")), {14}, 0x0101));
-  WriteFile(drive_ / "zarmow.exe",
-            Patched(ReadFile(DistFile("zarmow.exe")), {298, 304}, 0x0108));
+  for (const TTarget *target : {&kInitializer, &kZarmow})
+    WriteFile(drive_ / target->Input,
+              Patched(ReadFile(DistFile(target->Input)), *target, 0x0100));
 
   k6emu::Result init = Run("zarmoini.com", "");
   EXPECT_EQ(Trace(init.Trace), Trace({Wrmsr(0x0101)}));

@@ -1,0 +1,34 @@
+# The facts that the shipped programs, the patch utility and the tests
+# share, each written once here. Code takes them from the generated header
+# zarmo/shipped.h, linker scripts from --defsym, test scripts from their
+# command line or environment.
+
+# The power-management I/O block of the shipped builds; its control port is
+# at base + 8.
+set(ZARMO_IO_BASE 0xFFF0)
+math(EXPR ZARMO_CONTROL_PORT "${ZARMO_IO_BASE} + 8" OUTPUT_FORMAT HEXADECIMAL)
+
+# The marker file the initializer creates at every boot.
+set(ZARMO_MARKER_PATH "c:\\zarmo000.tmp")
+
+# The patch table: file offsets of the words the patch utility rewrites.
+# zarmoini.com holds base + 1 once; zarmow.exe and zarmowin.exe hold the
+# control port in their OUT and IN routines.
+set(ZARMOINI_BASE_WORD 14)
+set(ZARMOW_OUT_WORD 298)
+set(ZARMOW_IN_WORD 304)
+set(ZARMOWIN_OUT_WORD 140138)
+set(ZARMOWIN_IN_WORD 140146)
+
+set(ZARMO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+string(REPLACE "\\" "\\\\" marker_literal "${ZARMO_MARKER_PATH}")
+set(header "/* Made by cmake/shipped.cmake, the one definition of these facts:\n"
+           "   plain macros, for C++ and assembly alike. */\n#pragma once\n\n"
+           "#define ZARMO_MARKER_PATH \"${marker_literal}\"\n")
+foreach(fact ZARMO_IO_BASE ZARMO_CONTROL_PORT ZARMOINI_BASE_WORD
+        ZARMOW_OUT_WORD ZARMOW_IN_WORD ZARMOWIN_OUT_WORD ZARMOWIN_IN_WORD)
+  string(APPEND header "#define ${fact} ${${fact}}\n")
+endforeach()
+string(JOIN "" header ${header})
+file(CONFIGURE OUTPUT ${ZARMO_GENERATED_DIR}/zarmo/shipped.h CONTENT "${header}")
+include_directories(${ZARMO_GENERATED_DIR})

@@ -1,0 +1,39 @@
+// What the tests know of the shipped files: the facts they share with the
+// builds, from the one definition, and where the files are.
+#pragma once
+
+#include <stdint.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "zarmo/shipped.h"
+
+namespace zarmo_test {
+
+constexpr uint16_t kIoBase = ZARMO_IO_BASE;
+constexpr uint16_t kControlPort = ZARMO_CONTROL_PORT;
+// The marker file's name on drive C:.
+inline const std::string kMarkerName =
+    std::string(ZARMO_MARKER_PATH).substr(sizeof "c:\\" - 1);
+
+// A file's bytes; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::filesystem::path &path,
+                      const std::string &bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+#ifdef ZARMO_DIST_DIR
+inline std::string DistFile(const std::string &name) {
+  return std::string(ZARMO_DIST_DIR) + "/" + name;
+}
+#endif
+
+} // namespace zarmo_test
