@@ -1,23 +1,18 @@
-# zarmo_dos_program(NAME FORMAT exe|com SOURCES ... [DEFINES ...]
+# zarmo_dos_program(NAME FORMAT exe|com [SOURCES ...] [LIBS ...]
 #                   [DEFSYMS symbol=value ...] [OWN_STARTUP])
-# Links NAME.elf with the runtime layer and writes NAME.exe or NAME.com
-# to the distribution folder. An OWN_STARTUP program brings its _start and
-# needs neither crt0 nor the C library routines.
-set(ZARMO_DOS_RUNTIME
-    ${PROJECT_SOURCE_DIR}/platform/dos/crt0.S
-    ${PROJECT_SOURCE_DIR}/platform/dos/string.cpp)
-
+# Links NAME.elf from its sources and the unit libraries it names, with the
+# runtime, and writes NAME.exe or NAME.com to the distribution folder. An
+# OWN_STARTUP program brings its _start and needs neither crt0 nor the C
+# library routines.
 function(zarmo_dos_program name)
-  cmake_parse_arguments(P "OWN_STARTUP" "FORMAT" "SOURCES;DEFINES;DEFSYMS" ${ARGN})
-  if(P_OWN_STARTUP)
-    add_executable(${name} ${P_SOURCES})
-  else()
-    add_executable(${name} ${P_SOURCES} ${ZARMO_DOS_RUNTIME})
+  cmake_parse_arguments(P "OWN_STARTUP" "FORMAT" "SOURCES;LIBS;DEFSYMS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  if(NOT P_OWN_STARTUP)
+    target_link_libraries(${name} PRIVATE zarmo_dos_runtime)
   endif()
   set_target_properties(${name} PROPERTIES SUFFIX ".elf" LINKER_LANGUAGE CXX)
-  target_compile_definitions(${name} PRIVATE ${P_DEFINES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  set(script ${PROJECT_SOURCE_DIR}/platform/dos/${P_FORMAT}.ld)
+  set(script ${ZARMO_ROOT}/platform/dos/${P_FORMAT}.ld)
   target_link_options(${name} PRIVATE -T ${script})
   foreach(symbol ${P_DEFSYMS})
     target_link_options(${name} PRIVATE -Wl,--defsym=${symbol})
