@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "emu/machine.h"
+#include "tests/support/shipped.h"
 
 namespace emu_test {
 
@@ -64,12 +65,7 @@ inline bool Exists(const std::string &path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-inline std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using zarmo_test::ReadFile;
 
 inline std::string OutcomeName(Outcome outcome) {
   static const char *const kNames[] = {"Exited",      "BreakExit",
