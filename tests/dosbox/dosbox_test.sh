@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# The shipped DOS files on DOSBox, a DOS and PC that this project did not
+# write, one group of cases per DOSBox session:
+#
+#   dosbox_test.sh GROUP WORK DIST IMAGE ZARMPTCH
+#
+# GROUP is floppy, zarmow, refusals, patch_typed, patch_abort or
+# patch_redirected; DIST holds the shipped files, IMAGE is the floppy
+# image and ZARMPTCH the Linux build of the patch utility, whose files the
+# DOS runs must match byte for byte. WORK/GROUP gets the session's files
+# and its screen.png.
+set -uo pipefail
+
+group=$1
+work=$(realpath -m "$2/$group")
+dist=$(realpath "$3")
+image=$(realpath "$4")
+linux_zarmptch=$(realpath "$5")
+here=$(dirname "${BASH_SOURCE[0]}")
+. "$here/../wintool/checks.sh"
+
+drive=$work/c
+session=$work/session
+rm -rf "$work"
+mkdir -p "$drive"
+
+install() { # shipped files onto drive C:
+  for name in "$@"; do cp "$dist/$name" "$drive/"; done
+}
+
+crlf() { sed 's/$/\r/'; }
+
+# The file of that name in FOLDER whatever the case of its letters: DOSBox
+# gives new files upper-case names.
+found() { # FOLDER NAME
+  find "$1" -maxdepth 1 -iname "$2" -print -quit
+}
+
+run_session() { # BATCH-TEXT [session options...]
+  local batch=$work/run.bat
+  echo "$1" >"$batch"
+  shift
+  bash "$here/session.sh" "$@" "$session" "$drive" "$batch"
+}
+
+# same_bytes WHAT EXPECTED-FILE NAME: the file NAME on C: holds exactly the
+# bytes of EXPECTED-FILE.
+same_bytes() {
+  local got
+  got=$(found "$drive" "$3")
+  check "$1: $3 holds the expected bytes" cmp "$2" "${got:-/nonexistent}"
+}
+
+# expect_text NAME: the file NAME on C: holds the text on standard input,
+# with CR LF line ends.
+expect_text() {
+  crlf >"$work/expected.$1"
+  same_bytes "$group" "$work/expected.$1" "$1"
+}
+
+expect_level() { # NAME LEVEL
+  local got
+  got=$(sed -n "s/^$1 \(.*\)\r\$/\1/p" "$session/LEVELS.TXT" 2>/dev/null)
+  check "$1 ends with ERRORLEVEL $2, got ${got:-none}" test "$got" = "$2"
+}
+
+present() { [ -n "$(found "$drive" "$1")" ]; }
+
+usage_text() {
+  cat <<'EOF'
+
+zarmow by Vesk is a clock multiplier util for the k6-2+ and k6-3+ cpu's.
+
+Usage is : "zarmow  mult", where mult is one of [2, 3, 3.5, 4, 4.5, 5, 5.5, 6]
+OR       : "zarmow  =",    to examine the current multiplier value.
+Example  : "zarmow 6" (without quotes) sets the clock multiplier to 6.
+
+IMPORTANT: File zarmoini.com must be run in autoexec.bat for zarmow to work.
+EOF
+}
+
+# --- the groups -----------------------------------------------------------
+
+# From the floppy image, as a user gets the suite: its files copied to a
+# folder of drive C: keep their 8.3 names and bytes and run from there.
+group_floppy() {
+  run_session 'md C:\ZARMO
+copy A:*.* C:\ZARMO
+cd \ZARMO
+zarmow 5.5 > SET.TXT
+call D:\LEVEL.BAT set
+zarmoini > INI.TXT
+call D:\LEVEL.BAT ini' -a "$image" || return
+  for name in ZARMOINI.COM ZARMOW.EXE ZARMO.EXE ZARMOWIN.EXE ZARMPTCH.EXE \
+    README.TXT; do
+    check "$name is copied from A: under its 8.3 name" \
+      test -f "$drive/ZARMO/$name"
+    check "$name from the image holds the shipped bytes" \
+      cmp "$(found "$dist" "$name")" "$drive/ZARMO/$name"
+  done
+  check "nothing else is on the image" \
+    test "$(find "$drive/ZARMO" -type f | wc -l)" = 8
+  drive=$drive/ZARMO
+  echo "Clock multiplier is now 5.5" | expect_text SET.TXT
+  expect_level set 0
+  echo "zarmoini: not a K6-2+/K6-III+" | expect_text INI.TXT
+  expect_level ini 1
+}
+
+# The console tool's three paths. Nothing answers at the control port, so
+# it reads all ones, ratio code 7: 3.5.
+group_zarmow() {
+  install zarmow.exe
+  run_session 'zarmow > NONE.TXT
+call D:\LEVEL.BAT none
+zarmow 5 5 > TWO.TXT
+call D:\LEVEL.BAT two
+zarmow 2.5 > TWOFIVE.TXT
+call D:\LEVEL.BAT twofive
+echo marker> C:\ZARMO000.TMP
+zarmow = > MARKED.TXT
+call D:\LEVEL.BAT marked
+zarmow 5.5 > SET.TXT
+call D:\LEVEL.BAT set
+zarmow = > READ.TXT
+call D:\LEVEL.BAT read' || return
+  local name
+  for name in NONE TWO TWOFIVE; do
+    usage_text | expect_text $name.TXT
+    expect_level ${name,,} 0
+  done
+  echo "No soft multipliers have been applied yet. Current multiplier is hardware set" |
+    expect_text MARKED.TXT
+  expect_level marked 0
+  echo "Clock multiplier is now 5.5" | expect_text SET.TXT
+  expect_level set 0
+  echo "Current (soft) multiplier setting is 3.5" | expect_text READ.TXT
+  expect_level read 0
+  check "5.5 deletes the marker file" bash -c "! [ -n \"$(found "$drive" zarmo000.tmp)\" ]"
+}
+
+# DOSBox's processor is no K6-2+: both programs that write the power
+# register refuse, without touching it, and the batch goes on.
+group_refusals() {
+  install zarmo.exe zarmoini.com
+  run_session 'zarmo 5.5 > ZARMO.TXT
+call D:\LEVEL.BAT zarmo
+zarmoini > ZARMOINI.TXT
+call D:\LEVEL.BAT zarmoini' || return
+  echo "zarmo: not a K6-2+ or K6-III+ processor; nothing changed." |
+    expect_text ZARMO.TXT
+  expect_level zarmo 1
+  echo "zarmoini: not a K6-2+/K6-III+" | expect_text ZARMOINI.TXT
+  expect_level zarmoini 1
+  check "zarmoini creates the marker file all the same" present zarmo000.tmp
+}
+
+targets=(zarmoini.com zarmow.exe zarmowin.exe)
+outputs=(zarmoini.co_ zarmow.ex_ zarmowin.ex_)
+
+# reference ANSWERS TARGETS...: the Linux zarmptch, fed the answers, in a
+# folder of its own with those targets.
+reference=""
+reference() {
+  local answers=$1
+  shift
+  reference=$work/linux
+  mkdir -p "$reference"
+  for name in "$@"; do cp "$dist/$name" "$reference/"; done
+  (cd "$reference" && printf "$answers" | "$linux_zarmptch" >screen.txt)
+  check "the Linux zarmptch ends with 0" test $? -eq 0
+}
+
+# Every file the Linux run wrote, on C: with the same bytes.
+same_as_linux() {
+  local name
+  for name in zarmptch.log "${outputs[@]}"; do
+    [ -e "$reference/$name" ] || continue
+    same_bytes "as on Linux" "$reference/$name" "$name"
+  done
+  for name in "${targets[@]}"; do
+    [ -e "$drive/$name" ] || continue
+    check "$name is left as it was" cmp "$dist/$name" "$drive/$name"
+  done
+}
+
+# Answers with each of the address loop's rejections, the last typed with
+# a slip mended by Backspace, so DOS's own line editing shapes the input.
+answers='12345\nfff8\n0x200\n'
+
+group_patch_typed() {
+  install "${targets[@]}" zarmptch.exe
+  cat >"$work/keys" <<'EOF'
+  sleep 0.3
+  type 12345
+  key Return
+  type fff8
+  key Return
+  type 0x2g
+  key BackSpace
+  type 00
+  key Return
+EOF
+  reference "$answers" "${targets[@]}"
+  run_session 'zarmptch
+call D:\LEVEL.BAT zarmptch' -k "$work/keys" || return
+  expect_level zarmptch 0
+  same_as_linux
+  check "three outputs are written" test "$(find "$drive" -iname '*_' | wc -l)" = 3
+}
+
+group_patch_abort() {
+  install zarmow.exe zarmowin.exe zarmptch.exe
+  reference 'n\n' zarmow.exe zarmowin.exe
+  printf 'sleep 0.3\ntype n\nkey Return\n' >"$work/keys"
+  run_session 'zarmptch
+call D:\LEVEL.BAT zarmptch' -k "$work/keys" || return
+  expect_level zarmptch 0
+  same_as_linux
+  check "the log ends with the abort" \
+    bash -c "tail -n 1 '$(found "$drive" zarmptch.log)' | grep -qx $'Aborted by user request.\r'"
+  check "no output is written" test "$(find "$drive" -iname '*_' | wc -l)" = 0
+}
+
+# From a file DOS does not echo what handle 0 reads: the screen is the
+# Linux one without the echoed answers.
+group_patch_redirected() {
+  install "${targets[@]}" zarmptch.exe
+  reference "$answers" "${targets[@]}"
+  printf "$answers" | crlf >"$drive/ANSWERS.TXT"
+  run_session 'zarmptch < ANSWERS.TXT > SCREEN.TXT
+call D:\LEVEL.BAT zarmptch' || return
+  expect_level zarmptch 0
+  same_as_linux
+  perl -0pe 's/> (12345|fff8|0x200)\r\n/> /g' "$reference/screen.txt" \
+    >"$work/expected.SCREEN.TXT"
+  same_bytes "screen" "$work/expected.SCREEN.TXT" SCREEN.TXT
+}
+
+# A shell error ends the group early: only a group that ran to its end can
+# pass.
+"group_$group" && completed=yes
+check "the $group cases ran to their end" test "${completed:-no}" = yes
+finish "dosbox $group"
