@@ -51,10 +51,10 @@ same_bytes() {
   check "$1: $3 holds the expected bytes" cmp "$2" "${got:-/nonexistent}"
 }
 
-# expect_text NAME: the file NAME on C: holds the text on standard input,
-# with CR LF line ends.
+# expect_text NAME TEXT: the file NAME on C: holds the lines of TEXT, each
+# ended by CR LF.
 expect_text() {
-  crlf >"$work/expected.$1"
+  printf '%s\n' "$2" | crlf >"$work/expected.$1"
   same_bytes "$group" "$work/expected.$1" "$1"
 }
 
@@ -101,9 +101,9 @@ call D:\LEVEL.BAT ini' -a "$image" || return
   check "nothing else is on the image" \
     test "$(find "$drive/ZARMO" -type f | wc -l)" = 8
   drive=$drive/ZARMO
-  echo "Clock multiplier is now 5.5" | expect_text SET.TXT
+  expect_text SET.TXT "Clock multiplier is now 5.5"
   expect_level set 0
-  echo "zarmoini: not a K6-2+/K6-III+" | expect_text INI.TXT
+  expect_text INI.TXT "zarmoini: not a K6-2+/K6-III+"
   expect_level ini 1
 }
 
@@ -126,15 +126,14 @@ zarmow = > READ.TXT
 call D:\LEVEL.BAT read' || return
   local name
   for name in NONE TWO TWOFIVE; do
-    usage_text | expect_text $name.TXT
+    expect_text $name.TXT "$(usage_text)"
     expect_level ${name,,} 0
   done
-  echo "No soft multipliers have been applied yet. Current multiplier is hardware set" |
-    expect_text MARKED.TXT
+  expect_text MARKED.TXT "No soft multipliers have been applied yet. Current multiplier is hardware set"
   expect_level marked 0
-  echo "Clock multiplier is now 5.5" | expect_text SET.TXT
+  expect_text SET.TXT "Clock multiplier is now 5.5"
   expect_level set 0
-  echo "Current (soft) multiplier setting is 3.5" | expect_text READ.TXT
+  expect_text READ.TXT "Current (soft) multiplier setting is 3.5"
   expect_level read 0
   check "5.5 deletes the marker file" bash -c "! [ -n \"$(found "$drive" zarmo000.tmp)\" ]"
 }
@@ -147,10 +146,9 @@ group_refusals() {
 call D:\LEVEL.BAT zarmo
 zarmoini > ZARMOINI.TXT
 call D:\LEVEL.BAT zarmoini' || return
-  echo "zarmo: not a K6-2+ or K6-III+ processor; nothing changed." |
-    expect_text ZARMO.TXT
+  expect_text ZARMO.TXT "zarmo: not a K6-2+ or K6-III+ processor; nothing changed."
   expect_level zarmo 1
-  echo "zarmoini: not a K6-2+/K6-III+" | expect_text ZARMOINI.TXT
+  expect_text ZARMOINI.TXT "zarmoini: not a K6-2+/K6-III+"
   expect_level zarmoini 1
   check "zarmoini creates the marker file all the same" present zarmo000.tmp
 }
