@@ -119,6 +119,7 @@ await() {
   done
 }
 
+display_known() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
 running() { kill -0 "$box" 2>/dev/null; }
 begun() { [ -e "$control/BEGUN.TXT" ] || ! running; }
 ended() { [ -e "$control/ENDED.TXT" ] || ! running; }
@@ -137,7 +138,8 @@ attempt() {
   Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$number" \
     >"$work/xvfb.log" 2>&1 &
   xvfb=$!
-  await 10 test -s "$number" || return 2
+  await 10 display_known
+  [ -s "$number" ] || return 2
   local mounts=(-c "mount c \"$drive\"" -c "mount d \"$control\"")
   [ -n "$image" ] && mounts+=(-c "imgmount a \"$image\" -t floppy")
   (cd "$work" && HOME=$work/home DISPLAY=:$(cat "$number") \
