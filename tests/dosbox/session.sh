@@ -121,6 +121,10 @@ await() {
 
 display_known() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
 running() { kill -0 "$box" 2>/dev/null; }
+window_known() {
+  window=$(xdotool search --name '^DOSBox' 2>/dev/null | head -1)
+  [ -n "$window" ] || ! running
+}
 begun() { [ -e "$control/BEGUN.TXT" ] || ! running; }
 ended() { [ -e "$control/ENDED.TXT" ] || ! running; }
 
@@ -134,22 +138,25 @@ attempt() {
   prepare
   local number=$work/display
   # Other tests run X servers at the same time: each session lets its
-  # server pick a free display.
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$number" \
+  # server pick a free display. Without -noreset the server resets when
+  # its first client, the probe below, leaves, and refuses DOSBox then.
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$number" \
     >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   await 10 display_known
-  [ -s "$number" ] || return 2
+  [ -s "$number" ] || { why="Xvfb gave no display"; return 2; }
+  export DISPLAY=:$(cat "$number")
+  await 5 xdotool getdisplaygeometry >/dev/null 2>&1 ||
+    { why="display $DISPLAY does not answer"; return 2; }
   local mounts=(-c "mount c \"$drive\"" -c "mount d \"$control\"")
   [ -n "$image" ] && mounts+=(-c "imgmount a \"$image\" -t floppy")
-  (cd "$work" && HOME=$work/home DISPLAY=:$(cat "$number") \
-    SDL_AUDIODRIVER=dummy exec dosbox -conf "$work/dosbox.conf" \
-    "${mounts[@]}" -c 'D:\SESSION.BAT') >"$work/dosbox.log" 2>&1 &
+  (cd "$work" && HOME=$work/home SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec dosbox \
+    -conf "$work/dosbox.conf" "${mounts[@]}" -c 'D:\SESSION.BAT') \
+    >"$work/dosbox.log" 2>&1 &
   box=$!
-  export DISPLAY=:$(cat "$number")
-  window=$(timeout 10 xdotool search --sync --name '^DOSBox' 2>/dev/null | head -1)
-  [ -n "$window" ] || return 2
-  await 10 begun && running || return 2
+  await 10 window_known
+  [ -n "$window" ] || { why="no DOSBox window"; return 2; }
+  await 10 begun && running || { why="DOSBox ended before the batch began"; return 2; }
   local deadline=$((SECONDS + limit))
   if [ -n "$keys" ]; then
     xdotool windowfocus --sync "$window"
@@ -188,6 +195,8 @@ for try in 1 2; do
   status=$?
   stop
   [ $status -eq 2 ] || exit $status
-  echo "session: try $try: the X display or the DOSBox window did not come up"
+  echo "session: try $try: $why (logs in $work.try$try)"
+  rm -rf "$work.try$try"
+  cp -r "$work" "$work.try$try"
 done
 exit 1
