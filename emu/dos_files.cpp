@@ -267,6 +267,14 @@ uint16_t DosFiles::Open(const std::string &dosPath, uint8_t mode,
   return kOk;
 }
 
+bool DosFiles::RedirectInput(const std::string &hostPath) {
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  table_[0] = Entry{Kind::File, fd, 0, false};
+  return true;
+}
+
 uint16_t DosFiles::Close(uint16_t handle) {
   if (handle >= table_.size() || table_[handle].kind == Kind::Free)
     return kInvalidHandle;

@@ -48,6 +48,9 @@ public:
   uint16_t GetAttributes(const std::string &dosPath, uint16_t *attributes);
   uint16_t SetAttributes(const std::string &dosPath, uint16_t attributes);
   uint16_t DeviceInfo(uint16_t handle, uint16_t *info);
+  // Puts a host file behind handle 0, read-only, as the shell does for
+  // "< FILE"; false if it cannot be opened.
+  bool RedirectInput(const std::string &hostPath);
 
   // Free for a handle that is out of range or not open.
   Kind KindOf(uint16_t handle) const;

@@ -89,6 +89,10 @@ void Machine::Exit(int code) {
 
 Result Machine::Run(const std::string &programPath, const std::string &tail) {
   result_.Power = power_;
+  if (!config_.InputFile.empty() && !files_.RedirectInput(config_.InputFile)) {
+    result_.Message = "cannot open the input file " + config_.InputFile;
+    return result_;
+  }
   if (!Load(programPath, tail))
     return result_;
   uc_hook hook;

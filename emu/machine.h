@@ -38,7 +38,8 @@ struct Config {
   k6emu::Cpu Cpu;
   PowerState Power;
   std::vector<std::string> InputLines; // typed at the console, in order
-  unsigned BreakAtRead = 0;       // Ctrl-Break at this console read; 0: never
+  std::string InputFile;    // host file behind handle 0 ("< FILE"); empty: none
+  unsigned BreakAtRead = 0; // Ctrl-Break at this console read; 0: never
   uint64_t DiskFree = UINT64_MAX; // bytes that writes may still add
   unsigned MaxHandles = 20;       // the process's handle table, 0..4 included
   uint64_t MaxInstructions = 50000000;

@@ -39,6 +39,7 @@ const char kUsage[] =
     "  --no-cpuid         a 386/486 without CPUID (EFLAGS.ID not toggleable)\n"
     "  --v86              virtual-8086 mode: SMSW shows PE, WRMSR/RDMSR trap\n"
     "  --input LINE       a line typed at the console (repeatable, in order)\n"
+    "  --input-file FILE  FILE behind handle 0, as after \"< FILE\"\n"
     "  --break-at N       Ctrl-Break at the Nth console read that waits for a\n"
     "                     line\n"
     "  --disk-free BYTES  bytes by which writes may still grow files\n"
@@ -225,6 +226,8 @@ int main(int argc, char **argv) {
       statePath = value;
     else if (option == "--input")
       config.InputLines.push_back(value);
+    else if (option == "--input-file")
+      config.InputFile = value;
     else if (option == "--break-at")
       config.BreakAtRead = unsigned(Number(option, value));
     else if (option == "--disk-free")

@@ -51,6 +51,17 @@ static inline uint16_t Write(uint16_t handle, const void *buffer,
   return failed ? 0 : ax;
 }
 
+// The device information word of a handle (IOCTL 4400h); false on failure.
+static inline bool DeviceInfo(uint16_t handle, uint16_t *info) {
+  uint16_t ax = 0x4400;
+  bool carry;
+  __asm__ volatile("int $0x21"
+                   : "+a"(ax), "=@ccc"(carry), "=d"(*info)
+                   : "b"(handle)
+                   : "memory");
+  return !carry;
+}
+
 static inline uint16_t Close(uint16_t handle) {
   uint16_t ax = 0x3E00;
   return Int21(&ax, handle) ? ax : 0;

@@ -44,7 +44,16 @@ size_t ReadInput(char *buffer, size_t capacity) {
   return dos::Read(dos::kStdin, buffer, (uint16_t)capacity, &error);
 }
 
-void EchoLine(const char *, size_t) {}
+// DOS echoes only what it reads from the console device; from a file
+// ("zarmptch < ANSWERS.TXT") it echoes nothing.
+void EchoLine(const char *text, size_t length) {
+  const uint16_t kConsoleInput = 0x81; // a device, and the console's input
+  uint16_t info;
+  if (dos::DeviceInfo(dos::kStdin, &info) &&
+      (info & kConsoleInput) == kConsoleInput)
+    return;
+  WriteOut(text, length);
+}
 
 // DOS calls INT 23h with the program's own registers and stack, and
 // allows the exit call there.

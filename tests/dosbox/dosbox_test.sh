@@ -220,8 +220,8 @@ call D:\LEVEL.BAT zarmptch' -k "$work/keys" || return
   check "no output is written" test "$(find "$drive" -iname '*_' | wc -l)" = 0
 }
 
-# From a file DOS does not echo what handle 0 reads: the screen is the
-# Linux one without the echoed answers.
+# DOS does not echo what it reads from a file; the program shows each
+# answer itself, so the screen is the Linux one.
 group_patch_redirected() {
   install "${targets[@]}" zarmptch.exe
   reference "$answers" "${targets[@]}"
@@ -230,9 +230,7 @@ group_patch_redirected() {
 call D:\LEVEL.BAT zarmptch' || return
   expect_level zarmptch 0
   same_as_linux
-  perl -0pe 's/> (12345|fff8|0x200)\r\n/> /g' "$reference/screen.txt" \
-    >"$work/expected.SCREEN.TXT"
-  same_bytes "screen" "$work/expected.SCREEN.TXT" SCREEN.TXT
+  same_bytes "screen" "$reference/screen.txt" SCREEN.TXT
 }
 
 # A shell error ends the group early: only a group that ran to its end can

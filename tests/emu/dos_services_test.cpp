@@ -379,4 +379,23 @@ INSTANTIATE_TEST_SUITE_P(Lines, Console, ::testing::ValuesIn(kConsoleCases),
                            return Safe(info.param.name);
                          });
 
+// A file behind handle 0, as after "< FILE": 3Fh gives its bytes as they
+// are and echoes nothing, and IOCTL 4400h reports a file on drive C:.
+TEST(Console, InputFromAFile) {
+  TempDir dir;
+  WriteFile(dir / "answers.txt", "abc\r\nde");
+  Config config;
+  config.DriveC = dir.path();
+  config.InputFile = dir / "answers.txt";
+  Result result = k6emu::Run(config, Fixture("console.com"), " n 80");
+  EXPECT_EQ(result.Stdout, "[abc\r\nde]<EOF>\r\n");
+  ScriptRun run = RunScript(config, "d 4400 0 0");
+  ASSERT_EQ(Calls(run.result.Stderr).size(), 1u);
+  EXPECT_EQ(Calls(run.result.Stderr)[0].dx, 0x0042u);
+
+  config.InputFile = dir / "none.txt";
+  result = k6emu::Run(config, Fixture("console.com"), " n 80");
+  EXPECT_EQ(OutcomeName(result.Outcome), "LoadError");
+}
+
 } // namespace

@@ -48,6 +48,43 @@ TEST_P(DosRun, ScreenLogAndFiles) { Check(RunDos, GetParam(), "dos"); }
 INSTANTIATE_TEST_SUITE_P(Cases, DosRun, ::testing::ValuesIn(AllCases()),
                          [](const auto &info) { return CaseName(info.param); });
 
+// The same answers from a file behind handle 0 ("zarmptch < ANSWERS.TXT"),
+// which DOS does not echo: the program shows each line itself, so the
+// screen is the typed one. Ctrl-Break comes from the keyboard, not a file.
+TRun RunDosFromFile(const fs::path &folder, const TCase &test) {
+  std::string answers;
+  for (const std::string &line : test.Lines)
+    answers += line + "\r\n";
+  zarmo_test::WriteFile(folder / "answers.txt", answers);
+  k6emu::Config config = Machine(folder);
+  config.InputFile = (folder / "answers.txt").string();
+  if (test.Limit == TLimit::DiskFull)
+    config.DiskFree = 1000;
+  if (test.Limit == TLimit::NoHandle)
+    config.MaxHandles = 5 + 4;
+  k6emu::Result result = k6emu::Run(config, kProgram, "");
+  EXPECT_EQ(result.Outcome, k6emu::Outcome::Exited) << result.Message;
+  return {result.ExitCode, result.Stdout};
+}
+
+std::vector<TCase> CasesWithoutBreak() {
+  std::vector<TCase> cases;
+  for (const TCase &test : AllCases())
+    if (!test.BreakAtRead)
+      cases.push_back(test);
+  return cases;
+}
+
+class DosRunFromFile : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(DosRunFromFile, ScreenLogAndFiles) {
+  Check(RunDosFromFile, GetParam(), "dos-file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DosRunFromFile,
+                         ::testing::ValuesIn(CasesWithoutBreak()),
+                         [](const auto &info) { return CaseName(info.param); });
+
 // A shipped target patched with base 0x0100 by zarmptch.exe, then put in
 // place of the target on a fresh drive, as the user would.
 class MovedBase : public zarmo_test::DosMachine {
