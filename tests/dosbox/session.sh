@@ -121,6 +121,7 @@ await() {
 
 display_known() { [ -s "$work/display" ] || ! kill -0 "$xvfb" 2>/dev/null; }
 running() { kill -0 "$box" 2>/dev/null; }
+closed() { ! running; }
 window_known() {
   window=$(xdotool search --name '^DOSBox' 2>/dev/null | head -1)
   [ -n "$window" ] || ! running
@@ -150,13 +151,15 @@ attempt() {
     { why="display $DISPLAY does not answer"; return 2; }
   local mounts=(-c "mount c \"$drive\"" -c "mount d \"$control\"")
   [ -n "$image" ] && mounts+=(-c "imgmount a \"$image\" -t floppy")
-  (cd "$work" && HOME=$work/home SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec dosbox \
-    -conf "$work/dosbox.conf" "${mounts[@]}" -c 'D:\SESSION.BAT') \
+  # Without an X display SDL would fall back to drawing in the terminal.
+  (cd "$work" && HOME=$work/home SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    exec dosbox -conf "$work/dosbox.conf" "${mounts[@]}" -c 'D:\SESSION.BAT') \
     >"$work/dosbox.log" 2>&1 &
   box=$!
   await 10 window_known
   [ -n "$window" ] || { why="no DOSBox window"; return 2; }
-  await 10 begun && running || { why="DOSBox ended before the batch began"; return 2; }
+  await 10 begun && running ||
+    { why="DOSBox ended before the batch began"; return 2; }
   local deadline=$((SECONDS + limit))
   if [ -n "$keys" ]; then
     xdotool windowfocus --sync "$window"
@@ -181,7 +184,7 @@ attempt() {
   fi
   screenshot
   xdotool windowfocus --sync "$window" key Return
-  if ! await 10 bash -c "! kill -0 $box 2>/dev/null"; then
+  if ! await 10 closed; then
     echo "session: DOSBox did not close after the batch"
     return 1
   fi
