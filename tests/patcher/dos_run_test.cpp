@@ -19,14 +19,20 @@ k6emu::Config Machine(const fs::path &folder) {
   return config;
 }
 
-TRun RunDos(const fs::path &folder, const TCase &test) {
+// The machine for a case, with its disk and handle limits.
+k6emu::Config Machine(const fs::path &folder, const TCase &test) {
   k6emu::Config config = Machine(folder);
-  config.InputLines = test.Lines;
-  config.BreakAtRead = test.BreakAtRead;
   if (test.Limit == TLimit::DiskFull)
     config.DiskFree = 1000;
   if (test.Limit == TLimit::NoHandle)
     config.MaxHandles = 5 + 4;
+  return config;
+}
+
+TRun RunDos(const fs::path &folder, const TCase &test) {
+  k6emu::Config config = Machine(folder, test);
+  config.InputLines = test.Lines;
+  config.BreakAtRead = test.BreakAtRead;
   k6emu::Result result = k6emu::Run(config, kProgram, "");
   EXPECT_EQ(result.Outcome, k6emu::Outcome::Exited) << result.Message;
   EXPECT_EQ(k6emu::FormatTrace(result.Trace), "") << "no port is touched";
@@ -56,12 +62,8 @@ TRun RunDosFromFile(const fs::path &folder, const TCase &test) {
   for (const std::string &line : test.Lines)
     answers += line + "\r\n";
   zarmo_test::WriteFile(folder / "answers.txt", answers);
-  k6emu::Config config = Machine(folder);
+  k6emu::Config config = Machine(folder, test);
   config.InputFile = (folder / "answers.txt").string();
-  if (test.Limit == TLimit::DiskFull)
-    config.DiskFree = 1000;
-  if (test.Limit == TLimit::NoHandle)
-    config.MaxHandles = 5 + 4;
   k6emu::Result result = k6emu::Run(config, kProgram, "");
   EXPECT_EQ(result.Outcome, k6emu::Outcome::Exited) << result.Message;
   return {result.ExitCode, result.Stdout};
