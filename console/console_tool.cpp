@@ -39,30 +39,30 @@ static void Print(const char *text) {
   platform::WriteOut(text, length);
 }
 
-// Lines that end in a multiplier are printed whole, with its three
-// characters filled in before the line end.
+// Lines that end in a multiplier are printed whole, with the label of its
+// setting filled in before the line end.
 static char sReportLine[] = "Current (soft) multiplier setting is 0.0" CRLF;
 static char sSetLine[] = "Clock multiplier is now 0.0" CRLF;
-template <size_t N> static char *ValueOf(char (&line)[N]) {
-  return line + N - 6;
+template <size_t N>
+static void PrintWithLabel(char (&line)[N], const char *label) {
+  char *value = line + N - 6;
+  for (int i = 0; i < 3; ++i)
+    value[i] = label[i];
+  Print(line);
 }
 
 #if ZARMO_STANDALONE
 // The register write faults on another processor and traps under a memory
 // manager or in a DOS box, so refuse before touching anything. The exit
 // code tells the two apart.
-static const char *const kRefusals[] = {
-    nullptr,
-    "zarmo: not a K6-2+ or K6-III+ processor; nothing changed." CRLF,
-    "zarmo: memory manager or DOS box found; use zarmow." CRLF,
-};
-
 static void RequireRegisterAccess() {
   platform::RegisterAccess access = platform::ProbeRegisterAccess();
-  if (access != platform::RegisterAccess::Allowed) {
-    Print(kRefusals[(int)access]);
-    platform::Exit((int)access);
-  }
+  if (access == platform::RegisterAccess::Allowed)
+    return;
+  Print(access == platform::RegisterAccess::NotK6
+            ? "zarmo: not a K6-2+ or K6-III+ processor; nothing changed." CRLF
+            : "zarmo: memory manager or DOS box found; use zarmow." CRLF);
+  platform::Exit((int)access);
 }
 #else
 static void RequireRegisterAccess() {}
@@ -80,21 +80,7 @@ static void ReportMultiplier() {
   const TMultiplierSetting *setting = ReadCurrentSetting();
   if (!setting)
     return;
-  char *value = ValueOf(sReportLine);
-  for (int i = 0; i < 3; ++i)
-    value[i] = setting->Label[i];
-  Print(sReportLine);
-}
-
-// The value with one decimal, rounded half up at the first decimal. Ten
-// times a float is exact in extended precision and never lies half-way
-// between two integers (that would need a float of (2n + 1) / 20, which is
-// not a binary fraction), so half up and the ties-to-even rounding of the
-// tenths agree, and the tenths of a setting are its digits.
-static void FormatOneDecimal(uint8_t tenths, char out[3]) {
-  out[0] = (char)('0' + tenths / 10);
-  out[1] = '.';
-  out[2] = (char)('0' + tenths % 10);
+  PrintWithLabel(sReportLine, setting->Label);
 }
 
 static bool SetMultiplier(const TWord &word) {
@@ -111,8 +97,7 @@ static bool SetMultiplier(const TWord &word) {
     return false;
   RequireRegisterAccess();
   ApplySetting(setting->Index);
-  FormatOneDecimal((uint8_t)setting->Tenths, ValueOf(sSetLine));
-  Print(sSetLine);
+  PrintWithLabel(sSetLine, setting->Label);
   ClearMarker();
   return true;
 }

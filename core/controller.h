@@ -14,6 +14,12 @@
 #define ZARMO_STANDALONE 0
 #endif
 
+// 1 where the program itself owns the cache and the interrupt flag (the DOS
+// tools), and so guards its port accesses; 0 where the system does.
+#ifndef ZARMO_GUARDED
+#define ZARMO_GUARDED 0
+#endif
+
 // The shipped I/O base; the standalone build always uses it.
 constexpr uint16_t kIoBase = ZARMO_IO_BASE;
 

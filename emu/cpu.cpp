@@ -167,8 +167,10 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
       Fault(6, address, "CPUID on " + CpuText());
     return;
   }
-  if (!cpu.Virtual86)
+  if (!cpu.Virtual86) {
+    WatchCache(second, op[2]);
     return;
+  }
   // Virtual-8086 mode: SMSW shows PE; the privileged instructions trap.
   if (second == 0x01) {
     uint8_t modrm = op[2];

@@ -207,7 +207,8 @@ void Machine::Enter(uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp) {
   SetReg(UC_X86_REG_ES, kPspSegment);
   SetReg(UC_X86_REG_FS, 0);
   SetReg(UC_X86_REG_GS, 0);
-  SetReg(UC_X86_REG_EFLAGS, 0x0202);
+  SetReg(UC_X86_REG_EFLAGS, kEntryFlags);
+  SetReg(UC_X86_REG_CR0, kEntryCr0);
   entry_ = Linear(cs, ip);
 }
 

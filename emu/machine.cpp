@@ -139,6 +139,8 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
     ApplyPending();
   result_.Instructions = count_;
   result_.Power = power_;
+  result_.Cr0 = Reg(UC_X86_REG_CR0);
+  result_.Flags = Reg(UC_X86_REG_EFLAGS);
   return result_;
 }
 
@@ -162,6 +164,12 @@ std::string FormatTrace(const std::vector<Access> &trace) {
              unsigned(access.Width), int(access.Width / 4),
              (unsigned long long)access.Value);
     text += line;
+    if (access.Transition) {
+      text.pop_back();
+      snprintf(line, sizeof line, " IF=%d CD=%d flushed=%d\n",
+               !access.InterruptsOff, access.CacheOff, access.Flushed);
+      text += line;
+    }
   }
   return text;
 }

@@ -16,6 +16,10 @@ struct Access {
   uint32_t Address; // port number or MSR number
   uint8_t Width;    // bits: 8, 16, 32 (ports) or 64 (MSRs)
   uint64_t Value;
+  // A BVC write that starts a transition (SGTC nonzero), and the guard at
+  // that moment: IF clear, CR0.CD set, and a WBINVD since CD was set.
+  bool Transition = false;
+  bool InterruptsOff = false, CacheOff = false, Flushed = false;
 };
 
 struct Cpu {
@@ -43,7 +47,15 @@ struct Config {
   uint64_t DiskFree = UINT64_MAX; // bytes that writes may still add
   unsigned MaxHandles = 20;       // the process's handle table, 0..4 included
   uint64_t MaxInstructions = 50000000;
+  // A bus master is moving data (a sound card's DMA, a busmastering disk):
+  // a transition started with interrupts on, or the cache on or not
+  // flushed, ends the run as a Hang, as the chip misses the snoop cycles.
+  bool BusMaster = false;
 };
+
+// CR0 at entry: ET, with the caches on, as a BIOS leaves it.
+constexpr uint32_t kEntryCr0 = 0x00000010;
+constexpr uint32_t kEntryFlags = 0x0202;
 
 enum class Outcome {
   Exited,    // INT 21h/4Ch or INT 20h; ExitCode holds the code
@@ -52,6 +64,7 @@ enum class Outcome {
   InstructionLimit,
   Unsupported, // an interrupt or INT 21h function the machine lacks
   LoadError,
+  Hang, // an unguarded transition while a bus master was busy
 };
 
 struct Result {
@@ -63,6 +76,7 @@ struct Result {
   uint32_t DosCalls[256] = {}; // INT 21h calls, by function (AH)
   std::string Message;         // what went wrong, for every outcome but Exited
   PowerState Power;            // at the end of the run
+  uint32_t Cr0 = 0, Flags = 0; // at the end of the run
 };
 
 // Runs a DOS .exe or .com. commandTail is the raw tail placed at PSP:81h
@@ -70,7 +84,8 @@ struct Result {
 Result Run(const Config &config, const std::string &programPath,
            const std::string &commandTail);
 
-// One line per access, e.g. "OUT   0xFFF8 32 0x0000126A".
+// One line per access, e.g. "OUT   0xFFF8 32 0x0000126A"; a transition's
+// line ends in its guard, e.g. " IF=0 CD=1 flushed=1".
 std::string FormatTrace(const std::vector<Access> &trace);
 
 } // namespace k6emu

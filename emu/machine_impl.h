@@ -48,6 +48,8 @@ constexpr uint16_t kStubSegment = 0xF000;
 constexpr uint32_t kStubLinear = uint32_t(kStubSegment) << 4;
 constexpr uint32_t kStubBytes = 256 * 8; // vector n: F000:n*8
 constexpr uint32_t kEpmr = 0xC0000086;
+constexpr uint32_t kInterruptFlag = 1u << 9;
+constexpr uint32_t kCacheDisable = 1u << 30; // CR0.CD
 
 extern const int kReg16[8];
 extern const int kReg32[8];
@@ -104,9 +106,12 @@ private:
   void Interrupt(uint32_t vector);
   void Cpuid();
 
-  // The power-management block (power.cpp).
+  // The power-management block and the guard of its transitions
+  // (power.cpp).
   uint32_t In(uint32_t port, int size);
   void Out(uint32_t port, int size, uint32_t value);
+  void StartTransition();
+  void WatchCache(uint8_t opcode, uint8_t modrm);
   bool IsK6() const;
 
   // DOS (dos_services.cpp).
@@ -178,6 +183,8 @@ private:
   bool stopped_ = false;
   uint64_t count_ = 0;
   uint32_t last_ = UINT32_MAX; // linear address of the current instruction
+
+  bool flushed_ = false; // WBINVD ran with CR0.CD set, and CD is still set
 
   Pending pending_ = Pending::None;
   uint32_t pendingMsr_ = 0;

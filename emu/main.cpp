@@ -38,6 +38,9 @@ const char kUsage[] =
     "                     (default: AuthenticAMD,5,13,0)\n"
     "  --no-cpuid         a 386/486 without CPUID (EFLAGS.ID not toggleable)\n"
     "  --v86              virtual-8086 mode: SMSW shows PE, WRMSR/RDMSR trap\n"
+    "  --bus-master       a bus master is moving data: a transition started\n"
+    "                     with interrupts on, or the cache on or not flushed,\n"
+    "                     hangs the machine (the run ends with 125)\n"
     "  --input LINE       a line typed at the console (repeatable, in order)\n"
     "  --input-file FILE  FILE behind handle 0, as after \"< FILE\"\n"
     "  --break-at N       Ctrl-Break at the Nth console read that waits for a\n"
@@ -50,7 +53,7 @@ const char kUsage[] =
     "and\n"
     "                     one line per access to stderr, e.g.\n"
     "                       WRMSR 0xC0000086 64 0x000000000000FFF1\n"
-    "                       OUT   0xFFF8 32 0x0000126A\n"
+    "                       OUT   0xFFF8 32 0x0000126A IF=0 CD=1 flushed=1\n"
     "                       IN    0x0080 8 0xFF\n"
     "  --count            after the run, print \"k6emu instructions: N\" and\n"
     "                     \"k6emu int21 XXh: N\" per INT 21h function to "
@@ -204,6 +207,10 @@ int main(int argc, char **argv) {
     }
     if (option == "--v86") {
       config.Cpu.Virtual86 = true;
+      continue;
+    }
+    if (option == "--bus-master") {
+      config.BusMaster = true;
       continue;
     }
     if (i + 1 >= argc)

@@ -19,6 +19,15 @@ bool InControlPort(uint32_t *value);
 // WRMSR to the power-management register 0xC0000086, EDX = 0, EAX = low.
 void WritePowerRegister(uint32_t low);
 
+// The guard of a control-port access, DOS only. A write starts a
+// transition, and during its stop grant the processor does not answer the
+// bus's snoop cycles, so a bus master moving data then would hang the
+// machine. GuardControlPort turns interrupts off and, outside virtual-8086
+// mode (where CR0 writes and WBINVD trap), the caches off, and flushes
+// them; UnguardControlPort puts CR0 and FLAGS back as they were.
+void GuardControlPort();
+void UnguardControlPort();
+
 // Whether the power-management register may be written here: only on an
 // AMD K6-2+ or K6-III+, and not in virtual-8086 mode, where WRMSR traps.
 enum class RegisterAccess : uint8_t { Allowed, NotK6, Virtual86 };

@@ -20,6 +20,16 @@ static inline bool Int21(uint16_t *ax, uint16_t bx = 0, uint16_t cx = 0,
   return carry;
 }
 
+// A call that takes nothing in BX and CX, which are left as they are.
+static inline bool Int21(uint16_t *ax, const void *dx) {
+  bool carry;
+  __asm__ volatile("int $0x21"
+                   : "+a"(*ax), "=@ccc"(carry)
+                   : "d"(dx)
+                   : "bx", "cx", "memory");
+  return carry;
+}
+
 // Each returns the DOS error code in *error (0 on success).
 static inline uint16_t Open(const char *path, uint8_t mode, uint16_t *error) {
   uint16_t ax = 0x3D00 | mode;
@@ -69,7 +79,7 @@ static inline uint16_t Close(uint16_t handle) {
 
 static inline uint16_t Delete(const char *path) {
   uint16_t ax = 0x4100;
-  return Int21(&ax, 0, 0, path) ? ax : 0;
+  return Int21(&ax, path) ? ax : 0;
 }
 
 // Sets an interrupt vector to a routine of this program (segment = DS).
@@ -79,8 +89,7 @@ static inline void SetVector(uint8_t number, void (*handler)()) {
 }
 
 [[noreturn]] static inline void Exit(uint8_t code) {
-  uint16_t ax = 0x4C00 | code;
-  Int21(&ax);
+  __asm__ volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | code)));
   __builtin_unreachable();
 }
 

@@ -15,9 +15,12 @@ static uint8_t sCopyBuffer[8192];
 
 namespace platform {
 
+// AH and BX are loaded here, as the call needs no more of them.
 void WriteOut(const char *text, size_t length) {
-  uint16_t error;
-  dos::Write(dos::kStdout, text, (uint16_t)length, &error);
+  __asm__ volatile("movb $0x40, %%ah\n\tmovw $1, %%bx\n\tint $0x21"
+                   :
+                   : "c"((uint16_t)length), "d"(text)
+                   : "ax", "bx", "memory");
 }
 
 // DOS keeps the length below 127; the mask keeps a bad one inside the PSP.
@@ -32,7 +35,7 @@ void Exit(int code) { dos::Exit((uint8_t)code); }
 // program ends. A read-only marker therefore counts as absent.
 bool MarkerExists() {
   uint16_t ax = 0x3D02;
-  return !dos::Int21(&ax, 0, 0, kMarkerPath);
+  return !dos::Int21(&ax, kMarkerPath);
 }
 
 uint16_t DeleteMarker() { return dos::Delete(kMarkerPath); }

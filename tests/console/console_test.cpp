@@ -100,7 +100,7 @@ TEST_P(ConsoleTool, EverySpellingOfASettingAppliesIt) {
     EXPECT_EQ(r.Stdout,
               std::string("Clock multiplier is now ") + c.label + "\r\n");
     EXPECT_EQ(Trace(r.Trace), Trace(Bracketed(GetParam().standalone,
-                                              Out32(kControlPort, c.word))));
+                                              Switch32(kControlPort, c.word))));
     EXPECT_FALSE(MarkerThere());
   }
 }
@@ -109,7 +109,7 @@ TEST_P(ConsoleTool, SettingWithoutMarkerPrintsTheSame) {
   k6emu::Result r = RunTool(" 6");
   EXPECT_EQ(r.Stdout, "Clock multiplier is now 6.0\r\n");
   EXPECT_EQ(Trace(r.Trace), Trace(Bracketed(GetParam().standalone,
-                                            Out32(kControlPort, 0x12CA))));
+                                            Switch32(kControlPort, 0x12CA))));
 }
 
 TEST_P(ConsoleTool, AnythingElseGetsTheUsageTextAndTouchesNothing) {
@@ -257,7 +257,7 @@ TEST_F(OneMachine, ZarmowNeedsNoGuard) {
   config_.Power = AfterInitializer();
   k6emu::Result r = Run("zarmow.exe", " 6");
   EXPECT_EQ(r.Stdout, "Clock multiplier is now 6.0\r\n");
-  EXPECT_EQ(Trace(r.Trace), Trace({Out32(kControlPort, 0x12CA)}));
+  EXPECT_EQ(Trace(r.Trace), Trace({Switch32(kControlPort, 0x12CA, false)}));
 }
 
 } // namespace

@@ -108,7 +108,7 @@ TEST_F(FromFloppy, ZarmowRunsFromTheImagesCopy) {
   Run("ZARMOW.EXE", " =");
   k6emu::Result r = Run("ZARMOW.EXE", " 5.5");
   EXPECT_EQ(r.Stdout, "Clock multiplier is now 5.5\r\n");
-  EXPECT_EQ(Trace(r.Trace), Trace({Out32(kControlPort, 0x126A)}));
+  EXPECT_EQ(Trace(r.Trace), Trace({Switch32(kControlPort, 0x126A)}));
 }
 
 } // namespace

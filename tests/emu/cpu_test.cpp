@@ -67,7 +67,7 @@ const CpuCase kCpuCases[] = {
      k6emu::Cpu{},
      "f;c 0;c 1;s;w C0000086 0 FFF0",
      {"F=1", "C=00000001 68747541 444D4163 69746E65",
-      "C=000005D0 00000000 00000000 008021BF", "S=0000"},
+      "C=000005D0 00000000 00000000 008021BF", "S=0010"},
      Outcome::Exited},
     {"K6-III+ model 12 may write EPMR",
      MakeCpu("AuthenticAMD", 5, 12, 1),
@@ -96,7 +96,7 @@ const CpuCase kCpuCases[] = {
     {"V86: SMSW shows PE and WRMSR traps",
      MakeCpu("AuthenticAMD", 5, 13, 0, true, true),
      "s;m;w C0000086 0 FFF1",
-     {"S=0001", "M=0001"},
+     {"S=0011", "M=0011"},
      Outcome::CpuFault,
      "#GP"},
     {"V86: RDMSR traps",
@@ -108,7 +108,7 @@ const CpuCase kCpuCases[] = {
     {"real mode: SMSW shows PE clear",
      k6emu::Cpu{},
      "s;m",
-     {"S=0000", "M=0000"},
+     {"S=0010", "M=0010"},
      Outcome::Exited},
 };
 

@@ -68,9 +68,9 @@ inline bool Exists(const std::string &path) {
 using zarmo_test::ReadFile;
 
 inline std::string OutcomeName(Outcome outcome) {
-  static const char *const kNames[] = {"Exited",      "BreakExit",
-                                       "CpuFault",    "InstructionLimit",
-                                       "Unsupported", "LoadError"};
+  static const char *const kNames[] = {
+      "Exited",      "BreakExit", "CpuFault", "InstructionLimit",
+      "Unsupported", "LoadError", "Hang"};
   return kNames[int(outcome)];
 }
 

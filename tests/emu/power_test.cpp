@@ -36,7 +36,7 @@ TEST(Power, EnabledBlockHasOnlyBvcAndOnlyForAligned32BitAccesses) {
   EXPECT_EQ(k6emu::FormatTrace(run.result.Trace),
             "WRMSR 0xC0000086 64 0x000000000000FFF1\n"
             "IN    0xFFF8 32 0x0000120A\n"
-            "OUT   0xFFF8 32 0x0000126A\n"
+            "OUT   0xFFF8 32 0x0000126A IF=1 CD=0 flushed=0\n"
             "IN    0xFFF8 32 0x0000126A\n"
             "IN    0xFFF0 32 0x00000000\n"
             "IN    0xFFF4 32 0x00000000\n"

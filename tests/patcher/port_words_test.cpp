@@ -50,7 +50,7 @@ TEST_F(PortWords, PatchedCopiesReallyMoveTheBlock) {
 
   k6emu::Result set = Run("zarmow.exe", " 3");
   EXPECT_EQ(set.Stdout, "Clock multiplier is now 3.0\r\n");
-  EXPECT_EQ(Trace(set.Trace), Trace({Out32(0x0108, 0x12AA)}));
+  EXPECT_EQ(Trace(set.Trace), Trace({Switch32(0x0108, 0x12AA)}));
 
   k6emu::Result report = Run("zarmow.exe", " =");
   EXPECT_EQ(report.Stdout, "Current (soft) multiplier setting is 3.0\r\n");

@@ -75,6 +75,15 @@ protected:
 inline k6emu::Access Out32(uint32_t port, uint32_t value) {
   return {k6emu::AccessKind::Out, port, 32, value};
 }
+// A control word's write as the DOS tools make it: a transition with
+// interrupts off and, in real mode, the cache off and flushed.
+inline k6emu::Access Switch32(uint32_t port, uint32_t value,
+                              bool realMode = true) {
+  k6emu::Access access = Out32(port, value);
+  access.Transition = access.InterruptsOff = true;
+  access.CacheOff = access.Flushed = realMode;
+  return access;
+}
 inline k6emu::Access In32(uint32_t port, uint32_t value) {
   return {k6emu::AccessKind::In, port, 32, value};
 }
