@@ -33,8 +33,7 @@ _ZN8platform19ProbeRegisterAccessEv:
         jne     2f
         cmpl    $0x444D4163, %ecx       /* "cAMD" */
         jne     2f
-        xorl    %eax, %eax
-        incw    %ax
+        movl    $1, %eax
         cpuid
         shrw    $4, %ax                 /* AL = family << 4 | model */
         andb    $0xFE, %al

@@ -18,25 +18,25 @@ _ZN8platform16GuardControlPortEv:
         popw    SavedFlags
         cli
 #if !ZARMO_STANDALONE
-        smsw    %cx
-        testb   $1, %cl
+        smsw    %ax
+        testb   $1, %al
         jnz     1f
 #endif
-        movl    %cr0, %ecx
-        movl    %ecx, SavedCr0
-        btsl    $30, %ecx
-        movl    %ecx, %cr0
+        movl    %cr0, %eax
+        movl    %eax, SavedCr0
+        btsl    $30, %eax
+        movl    %eax, %cr0
         wbinvd
 1:      retl
 
 _ZN8platform18UnguardControlPortEv:
 #if !ZARMO_STANDALONE
-        smsw    %cx
-        testb   $1, %cl
+        smsw    %ax
+        testb   $1, %al
         jnz     1f
 #endif
-        movl    SavedCr0, %ecx
-        movl    %ecx, %cr0
+        movl    SavedCr0, %eax
+        movl    %eax, %cr0
 1:      pushw   SavedFlags
         popfw
         retl
