@@ -43,6 +43,21 @@ TEST(CommandLine, StateFileCarriesThePowerState) {
   EXPECT_EQ(third.err, "I=00001200\r\n") << "--bvc counts as written";
 }
 
+TEST(CommandLine, BusMasterHangsAnUnguardedTransition) {
+  std::vector<std::string> args = {
+      "--epmr", "0xFFF1", "--trace", Fixture("script.com"),
+      "o4",     "FFF8",   "126A"};
+  CliRun free = RunCli(args);
+  EXPECT_EQ(free.status, 0) << free.err;
+  EXPECT_NE(free.err.find("OUT   0xFFF8 32 0x0000126A IF=1 CD=0 flushed=0\n"),
+            std::string::npos)
+      << free.err;
+  args.insert(args.begin(), "--bus-master");
+  CliRun busy = RunCli(args);
+  EXPECT_EQ(busy.status, 125);
+  EXPECT_EQ(busy.err.rfind("k6emu: the machine hung at ", 0), 0u) << busy.err;
+}
+
 TEST(CommandLine, ConsoleInputAndProgramOutput) {
   CliRun run = RunCli({"--input", "abc", Fixture("console.com"), "n", "80"});
   EXPECT_EQ(run.status, 0) << run.err;

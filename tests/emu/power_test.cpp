@@ -83,4 +83,70 @@ TEST(Power, EndStateStartsTheNextRun) {
   EXPECT_EQ(second.lines, (Lines{"I=0000126A"}));
 }
 
+// The guard of a transition under a busy bus master. Every script switches
+// the block on first; "a" sets IF, "x" sets CR0.CD, "b" is WBINVD.
+struct GuardCase {
+  const char *name, *script;
+  const char *outLine; // the OUT line of the trace
+  const char *hang;    // part of the Hang message, or nullptr: exits
+};
+
+const GuardCase kGuardCases[] = {
+    {"guarded", "a 0;x 1;b;o4 FFF8 126A;x 0;a 1",
+     "OUT   0xFFF8 32 0x0000126A IF=0 CD=1 flushed=1", nullptr},
+    {"unguarded", "o4 FFF8 126A",
+     "OUT   0xFFF8 32 0x0000126A IF=1 CD=0 flushed=0", "interrupts on"},
+    {"interrupts off only", "a 0;o4 FFF8 126A",
+     "OUT   0xFFF8 32 0x0000126A IF=0 CD=0 flushed=0", "the cache on"},
+    {"cache off and flushed, interrupts on", "x 1;b;o4 FFF8 126A",
+     "OUT   0xFFF8 32 0x0000126A IF=1 CD=1 flushed=1", "interrupts on"},
+    {"cache off but not flushed", "a 0;x 1;o4 FFF8 126A",
+     "OUT   0xFFF8 32 0x0000126A IF=0 CD=1 flushed=0", "not flushed"},
+    {"flushed before the cache went off", "a 0;b;x 1;o4 FFF8 126A",
+     "OUT   0xFFF8 32 0x0000126A IF=0 CD=1 flushed=0", "not flushed"},
+    {"cache on again after the flush", "a 0;x 1;b;x 0;x 1;o4 FFF8 126A",
+     "OUT   0xFFF8 32 0x0000126A IF=0 CD=1 flushed=0", "not flushed"},
+    {"no stop-grant time is no transition", "o4 FFF8 026A",
+     "OUT   0xFFF8 32 0x0000026A", nullptr},
+    {"a narrow write is no transition", "o2 FFF8 126A",
+     "OUT   0xFFF8 16 0x126A", nullptr},
+};
+
+class Guard : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(Guard, UnderABusyBusMaster) {
+  const GuardCase &c = GetParam();
+  Config config;
+  config.BusMaster = true;
+  ScriptRun run =
+      RunScript(config, std::string("w C0000086 0 FFF1;") + c.script);
+  ASSERT_EQ(OutcomeName(run.result.Outcome), c.hang ? "Hang" : "Exited")
+      << run.result.Message;
+  if (c.hang) {
+    EXPECT_NE(run.result.Message.find(c.hang), std::string::npos)
+        << run.result.Message;
+  }
+  ASSERT_EQ(run.result.Trace.size(), 2u);
+  EXPECT_EQ(k6emu::FormatTrace({run.result.Trace[1]}),
+            std::string(c.outLine) + "\n");
+}
+
+void PrintTo(const GuardCase &c, std::ostream *os) { *os << c.script; }
+
+INSTANTIATE_TEST_SUITE_P(Transitions, Guard, ::testing::ValuesIn(kGuardCases),
+                         [](const auto &info) {
+                           return Safe(info.param.name);
+                         });
+
+// The machine reports CR0 and FLAGS at the end, for the tests of the tools'
+// restore: at entry CR0 holds ET alone and FLAGS 0202h.
+TEST(Power, EndStateHasCr0AndFlags) {
+  ScriptRun entry = RunScript({}, "");
+  EXPECT_EQ(entry.result.Cr0, k6emu::kEntryCr0);
+  EXPECT_TRUE(entry.result.Flags & 0x200);
+  ScriptRun changed = RunScript({}, "a 0;x 1");
+  EXPECT_EQ(changed.result.Cr0, k6emu::kEntryCr0 | 0x40000000u);
+  EXPECT_FALSE(changed.result.Flags & 0x200);
+}
+
 } // namespace
