@@ -159,17 +159,17 @@ std::string FormatTrace(const std::vector<Access> &trace) {
     static const char *const kNames[] = {"IN", "OUT", "WRMSR", "RDMSR"};
     bool msr =
         access.Kind == AccessKind::Wrmsr || access.Kind == AccessKind::Rdmsr;
-    snprintf(line, sizeof line, "%-6s0x%0*X %u 0x%0*llX\n",
+    snprintf(line, sizeof line, "%-6s0x%0*X %u 0x%0*llX",
              kNames[int(access.Kind)], msr ? 8 : 4, access.Address,
              unsigned(access.Width), int(access.Width / 4),
              (unsigned long long)access.Value);
     text += line;
     if (access.Transition) {
-      text.pop_back();
-      snprintf(line, sizeof line, " IF=%d CD=%d flushed=%d\n",
+      snprintf(line, sizeof line, " IF=%d CD=%d flushed=%d",
                !access.InterruptsOff, access.CacheOff, access.Flushed);
       text += line;
     }
+    text += '\n';
   }
   return text;
 }

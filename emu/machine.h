@@ -53,7 +53,8 @@ struct Config {
   bool BusMaster = false;
 };
 
-// CR0 at entry: ET, with the caches on, as a BIOS leaves it.
+// CR0 and FLAGS at entry: ET with the caches on, as a BIOS leaves CR0, and
+// IF set.
 constexpr uint32_t kEntryCr0 = 0x00000010;
 constexpr uint32_t kEntryFlags = 0x0202;
 
