@@ -63,6 +63,15 @@ void Machine::Code(uint32_t address) {
     return;
   if (pending_ != Pending::None)
     ApplyPending();
+  if (returnAt_ != UINT32_MAX) { // a driver routine runs
+    if (address == returnAt_) {
+      returned_ = true;
+      uc_emu_stop(uc_);
+      return;
+    }
+    if (Reg(UC_X86_REG_SS) == kDosSegment)
+      lowestSp_ = std::min(lowestSp_, uint16_t(Reg(UC_X86_REG_SP)));
+  }
   const uint8_t *code = mem_ + address;
   bool inspect = kInspect.at[*code];
   Decoded decoded;

@@ -133,6 +133,14 @@ void Machine::Dos() {
     return text;
   };
   bool ok = false;
+  if (driverInit_ && !((ah >= 0x01 && ah <= 0x0C) || ah == 0x30)) {
+    Stop(Outcome::DeviceFailed,
+         "INT 21h AH=" + Hex(ah, 2) +
+             "h during a driver's INIT, where DOS has only functions 01h-0Ch "
+             "and 30h, at " +
+             Where(last_));
+    return;
+  }
   switch (ah) {
   case 0x02:
     result_.Stdout += char(dx & 0xFF);

@@ -13,12 +13,10 @@
 namespace k6emu {
 namespace detail {
 
-namespace {
+const uint32_t kJunk[8] = {0x7A31, 0x5EC7, 0x3F19, 0x6B2D,
+                           0x4C85, 0x2D63, 0x19F7, 0x0E4B};
 
-// The upper halves of the 32-bit registers at entry. Each is large enough
-// that a 32-bit address built from it lands far above 1 MiB and faults.
-constexpr uint32_t kJunk[] = {0x7A31, 0x5EC7, 0x3F19, 0x6B2D,
-                              0x4C85, 0x2D63, 0x19F7, 0x0E4B};
+namespace {
 
 constexpr uint16_t kLoadSegment = kPspSegment + 0x10;
 

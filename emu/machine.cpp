@@ -87,14 +87,7 @@ void Machine::Exit(int code) {
   Stop(Outcome::Exited, "");
 }
 
-Result Machine::Run(const std::string &programPath, const std::string &tail) {
-  result_.Power = power_;
-  if (!config_.InputFile.empty() && !files_.RedirectInput(config_.InputFile)) {
-    result_.Message = "cannot open the input file " + config_.InputFile;
-    return result_;
-  }
-  if (!Load(programPath, tail))
-    return result_;
+void Machine::AddHooks() {
   uc_hook hook;
   uc_hook_add(uc_, &hook, UC_HOOK_CODE, reinterpret_cast<void *>(OnCode), this,
               1, 0);
@@ -108,8 +101,17 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
               1, 0, UC_X86_INS_CPUID);
   uc_hook_add(uc_, &hook, UC_HOOK_MEM_UNMAPPED,
               reinterpret_cast<void *>(OnUnmapped), this, 1, 0);
+}
 
-  uc_err error = uc_emu_start(uc_, entry_, UINT64_MAX, 0, 0);
+// Runs from the linear address begin until a hook stops the engine; false
+// when the run is over, with its outcome set. A driver routine that returns
+// to returnAt_ leaves the run going on.
+bool Machine::Execute(uint32_t begin) {
+  uc_err error = uc_emu_start(uc_, begin, UINT64_MAX, 0, 0);
+  if (pending_ != Pending::None)
+    ApplyPending();
+  if (returned_ && !stopped_)
+    return true;
   if (!stopped_) {
     stopped_ = true;
     result_.Outcome = Outcome::CpuFault;
@@ -135,8 +137,19 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
                         " without an exit: " + uc_strerror(error);
     }
   }
-  if (pending_ != Pending::None)
-    ApplyPending();
+  return false;
+}
+
+Result Machine::Run(const std::string &programPath, const std::string &tail) {
+  result_.Power = power_;
+  if (!config_.InputFile.empty() && !files_.RedirectInput(config_.InputFile)) {
+    result_.Message = "cannot open the input file " + config_.InputFile;
+    return result_;
+  }
+  if (!Load(programPath, tail))
+    return result_;
+  AddHooks();
+  Execute(entry_);
   result_.Instructions = count_;
   result_.Power = power_;
   result_.Cr0 = Reg(UC_X86_REG_CR0);
@@ -150,6 +163,12 @@ Result Run(const Config &config, const std::string &programPath,
            const std::string &commandTail) {
   detail::Machine machine(config);
   return machine.Run(programPath, commandTail);
+}
+
+Result LoadDevice(const Config &config, const std::string &driverPath,
+                  const std::string &arguments) {
+  detail::Machine machine(config);
+  return machine.RunDevice(driverPath, arguments);
 }
 
 std::string FormatTrace(const std::vector<Access> &trace) {

@@ -65,7 +65,19 @@ enum class Outcome {
   InstructionLimit,
   Unsupported, // an interrupt or INT 21h function the machine lacks
   LoadError,
-  Hang, // an unguarded transition while a bus master was busy
+  Hang,         // an unguarded transition while a bus master was busy
+  DeviceDone,   // a driver's INIT returned by DOS's rules (LoadDevice)
+  DeviceFailed, // a driver's INIT broke them: Message says how
+};
+
+// A driver's INIT request as the driver left it (LoadDevice).
+struct DeviceInit {
+  uint16_t LoadSegment = 0; // the image is at LoadSegment:0000
+  uint16_t Status = 0;      // bit 8 done, bit 15 error, bits 7..0 its code
+  uint8_t Units = 0;
+  uint32_t BreakAddress = 0; // segment << 16 | offset, as returned at 0Eh
+  uint32_t Resident = 0;     // bytes DOS keeps: 0 when it drops the driver
+  uint16_t StackUsed = 0;    // bytes of DOS's stack the two calls used
 };
 
 struct Result {
@@ -78,12 +90,23 @@ struct Result {
   std::string Message;         // what went wrong, for every outcome but Exited
   PowerState Power;            // at the end of the run
   uint32_t Cr0 = 0, Flags = 0; // at the end of the run
+  DeviceInit Device;           // LoadDevice only
 };
 
 // Runs a DOS .exe or .com. commandTail is the raw tail placed at PSP:81h
 // (at most 126 bytes; DOS puts a blank before the first word).
 Result Run(const Config &config, const std::string &programPath,
            const std::string &commandTail);
+
+// Loads a device driver as DOS does for a DEVICE= line in config.sys: the
+// flat image at offset 0 of a paragraph, an INIT request whose text is the
+// driver's DOS path (C:\ and its name), then arguments as given (a blank
+// first, as for a command tail) and CR, a far call to its strategy routine
+// and one to its interrupt routine. Each call must return every register,
+// the segment registers included. Only INT 21h functions 01h-0Ch and 30h
+// exist during INIT. The driver must set the done bit and keep no memory.
+Result LoadDevice(const Config &config, const std::string &driverPath,
+                  const std::string &arguments);
 
 // One line per access, e.g. "OUT   0xFFF8 32 0x0000126A"; a transition's
 // line ends in its guard, e.g. " IF=0 CD=1 flushed=1".

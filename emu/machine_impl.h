@@ -6,6 +6,7 @@
 //   dos_services.cpp   INT 21h and the console
 //   dos_files.cpp      the file system and handle table behind INT 21h
 //   loader.cpp         memory, vectors and environment, then the program
+//   device_loader.cpp  a config.sys driver's INIT, instead of a program
 // Internal to k6emu; emu/machine.h is the interface.
 //
 // Unicorn 2.0.1 facts the machine relies on (checked on the machine):
@@ -47,10 +48,14 @@ constexpr uint16_t kTopSegment = 0xA000; // 640 KiB
 constexpr uint16_t kStubSegment = 0xF000;
 constexpr uint32_t kStubLinear = uint32_t(kStubSegment) << 4;
 constexpr uint32_t kStubBytes = 256 * 8; // vector n: F000:n*8
+constexpr uint16_t kDosSegment = 0x0600; // a driver's request, text, stack
 constexpr uint32_t kEpmr = 0xC0000086;
 constexpr uint32_t kInterruptFlag = 1u << 9;
 constexpr uint32_t kCacheDisable = 1u << 30; // CR0.CD
 
+// The upper halves of the 32-bit registers at entry. Each is large enough
+// that a 32-bit address built from it lands far above 1 MiB and faults.
+extern const uint32_t kJunk[8];
 extern const int kReg16[8];
 extern const int kReg32[8];
 
@@ -63,6 +68,7 @@ public:
   ~Machine();
 
   Result Run(const std::string &programPath, const std::string &tail);
+  Result RunDevice(const std::string &driverPath, const std::string &arguments);
 
 private:
   enum class Pending { None, Rdmsr, ClearId, SmswRegister, SmswMemory };
@@ -136,6 +142,16 @@ private:
   void Enter(uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp);
   bool Fail(Outcome outcome, const std::string &message);
 
+  // A driver (device_loader.cpp).
+  bool LoadDriver(const std::string &driverPath, const std::string &arguments,
+                  std::vector<uint8_t> *image);
+  bool CallDriver(const char *routine, uint16_t offset);
+  void ReadRequest();
+
+  // The run (machine.cpp).
+  void AddHooks();
+  bool Execute(uint32_t begin);
+
   // State helpers.
   uint32_t Reg(int id) const {
     uint32_t value = 0;
@@ -199,6 +215,15 @@ private:
   uint64_t unmappedAddress_ = 0;
   int unmappedType_ = -1;
   uint32_t entry_ = 0;
+
+  // While a driver routine runs: where its far call returns to, whether it
+  // has, the lowest SP seen on DOS's stack; INT 21h is INIT's subset.
+  uint32_t returnAt_ = UINT32_MAX;
+  bool returned_ = false;
+  uint16_t lowestSp_ = 0xFFFF;
+  bool driverInit_ = false;
+  unsigned calls_ = 0; // driver routines called
+  std::string broken_; // the rules of DOS the driver broke, "; " between
 };
 
 } // namespace detail

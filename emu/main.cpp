@@ -16,6 +16,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: k6emu [options] PROGRAM [ARG...]\n"
+    "       k6emu [options] --device \"FILE [ARGS]\"\n"
     "Runs a DOS .exe or .com in real mode on an emulated PC with an AMD K6-2+\n"
     "and records every port and MSR access. The command tail is a blank\n"
     "followed by the ARGs joined by blanks. The program's stdout and stderr\n"
@@ -37,6 +38,15 @@ const char kUsage[] =
     "  --cpu V,F,M[,S]    CPUID vendor, family, model, stepping\n"
     "                     (default: AuthenticAMD,5,13,0)\n"
     "  --no-cpuid         a 386/486 without CPUID (EFLAGS.ID not toggleable)\n"
+    "  --device \"FILE ARGS\" load FILE as a config.sys driver instead of a\n"
+    "                     program: DEVICE=C:\\FILE ARGS, its INIT request,\n"
+    "                     strategy then interrupt routine. Prints the\n"
+    "                     driver's output, then \"k6emu device: ...\" "
+    "(status,\n"
+    "                     break address, bytes resident, DOS stack used) on\n"
+    "                     stderr; exit status 0, or 125 when it breaks DOS's\n"
+    "                     rules (a changed register, the done bit clear,\n"
+    "                     memory kept, a call INIT may not make)\n"
     "  --v86              virtual-8086 mode: SMSW shows PE, WRMSR/RDMSR trap\n"
     "  --bus-master       a bus master is moving data: a transition started\n"
     "                     with interrupts on, or the cache on or not flushed,\n"
@@ -176,7 +186,7 @@ std::string Absolute(const std::string &path) {
 
 int main(int argc, char **argv) {
   k6emu::Config config;
-  std::string driveC = ".", cwd, statePath, tail;
+  std::string driveC = ".", cwd, statePath, tail, device;
   bool haveTail = false, trace = false, count = false;
   bool haveEpmr = false, haveBvc = false;
   uint64_t epmr = 0, bvc = 0;
@@ -231,6 +241,8 @@ int main(int argc, char **argv) {
       haveBvc = true;
     } else if (option == "--state")
       statePath = value;
+    else if (option == "--device")
+      device = value;
     else if (option == "--input")
       config.InputLines.push_back(value);
     else if (option == "--input-file")
@@ -267,9 +279,19 @@ int main(int argc, char **argv) {
     } else
       Die("unknown option " + option + " (see --help)");
   }
-  if (i >= argc)
-    Die("no PROGRAM given (see --help)");
-  std::string program = argv[i++];
+  std::string program;
+  if (!device.empty()) {
+    if (i < argc || haveTail)
+      Die("--device runs no PROGRAM and takes no --tail");
+    size_t blank = device.find_first_of(" \t");
+    program = device.substr(0, blank);
+    if (blank != std::string::npos)
+      tail = device.substr(blank);
+  } else {
+    if (i >= argc)
+      Die("no PROGRAM given (see --help)");
+    program = argv[i++];
+  }
   if (haveTail && i < argc)
     Die("--tail and program arguments exclude each other");
   if (!haveTail)
@@ -288,13 +310,26 @@ int main(int argc, char **argv) {
     config.Power.BvcWritten = true;
   }
 
-  k6emu::Result result = k6emu::Run(config, program, tail);
+  k6emu::Result result = device.empty()
+                             ? k6emu::Run(config, program, tail)
+                             : k6emu::LoadDevice(config, program, tail);
   fwrite(result.Stdout.data(), 1, result.Stdout.size(), stdout);
   fflush(stdout);
   fwrite(result.Stderr.data(), 1, result.Stderr.size(), stderr);
   if (!statePath.empty() && result.Outcome != k6emu::Outcome::LoadError)
     SaveState(statePath, result.Power);
-  bool exited = result.Outcome == k6emu::Outcome::Exited;
+  bool exited = result.Outcome == k6emu::Outcome::Exited ||
+                result.Outcome == k6emu::Outcome::DeviceDone;
+  if (!device.empty() && result.Outcome != k6emu::Outcome::LoadError) {
+    const k6emu::DeviceInit &d = result.Device;
+    fprintf(stderr,
+            "k6emu device: status 0x%04X, break address %04X:%04X (loaded "
+            "at %04X:0000), %u bytes resident, %u bytes of DOS's stack\n",
+            d.Status, unsigned(d.BreakAddress >> 16),
+            unsigned(d.BreakAddress & 0xFFFF), d.LoadSegment, d.Resident,
+            d.StackUsed);
+    result.ExitCode = 0;
+  }
   if (!exited)
     fprintf(stderr, "k6emu: %s\n", result.Message.c_str());
   if (trace) {

@@ -1,0 +1,163 @@
+// Loading a config.sys driver instead of a program: DOS's part of a
+// DEVICE= line. The image goes to offset 0 of a paragraph unrelocated, the
+// INIT request and the line's text go to DOS's own segment, and DOS
+// far-calls the strategy routine with ES:BX at the request, then the
+// interrupt routine. What the driver leaves in the request decides what
+// DOS keeps of it.
+#include "emu/machine_impl.h"
+
+#include <string.h>
+
+namespace k6emu {
+namespace detail {
+
+namespace {
+
+constexpr uint16_t kDeviceSegment = 0x0800;
+// Offsets in DOS's segment: the request, the text after DEVICE=, the
+// far-call stubs and the top of the stack the calls run on.
+constexpr uint16_t kRequest = 0x0000, kText = 0x0040, kStub = 0x0180,
+                   kStackTop = 0x0400;
+constexpr uint8_t kRequestLength = 0x19; // up to the DOS 4 message flag
+constexpr uint16_t kDone = 0x0100;
+
+const char *const kReg32Names[8] = {"EAX", "ECX", "EDX", "EBX",
+                                    "ESP", "EBP", "ESI", "EDI"};
+const int kSegments[6] = {UC_X86_REG_CS, UC_X86_REG_DS, UC_X86_REG_ES,
+                          UC_X86_REG_SS, UC_X86_REG_FS, UC_X86_REG_GS};
+const char *const kSegmentNames[6] = {"CS", "DS", "ES", "SS", "FS", "GS"};
+
+} // namespace
+
+bool Machine::LoadDriver(const std::string &driverPath,
+                         const std::string &arguments,
+                         std::vector<uint8_t> *image) {
+  if (!CheckFolders() || !ReadImage(driverPath, 0xFFF0, image) ||
+      !StartEngine())
+    return false;
+  if (image->size() < 18)
+    return Fail(Outcome::LoadError,
+                driverPath + " is too short for a device header");
+  std::string base = driverPath.substr(driverPath.find_last_of('/') + 1);
+  std::string text = "C:\\" + DosName(base) + arguments + '\r';
+  if (text.size() > size_t(kStub - kText))
+    return Fail(Outcome::LoadError, "the DEVICE= text is too long");
+  memcpy(mem_ + Linear(kDeviceSegment, 0), image->data(), image->size());
+  memcpy(mem_ + Linear(kDosSegment, kText), text.data(), text.size());
+
+  uint32_t request = Linear(kDosSegment, kRequest);
+  mem_[request] = kRequestLength; // command 00h (INIT), the rest 0
+  // In: the end of the memory the driver may use, and the text.
+  PutWord(request + 0x10, kTopSegment);
+  PutWord(request + 0x12, kText);
+  PutWord(request + 0x14, kDosSegment);
+  mem_[request + 0x16] = 3; // D:, the first free drive
+  return true;
+}
+
+// A far call to the routine at offset in the driver, with ES:BX at the
+// request and every other register set apart from its neighbours; false
+// when the run ended inside it. A register that does not come back is
+// noted in broken_. Each call has a stub of its own: unicorn keeps the
+// code it has translated.
+bool Machine::CallDriver(const char *routine, uint16_t offset) {
+  const uint8_t stub[8] = {0x9A,
+                           uint8_t(offset),
+                           uint8_t(offset >> 8),
+                           uint8_t(kDeviceSegment),
+                           uint8_t(kDeviceSegment >> 8),
+                           0xF4};
+  uint16_t at = uint16_t(kStub + calls_++ * sizeof stub);
+  PutBytes(Linear(kDosSegment, at), stub, sizeof stub);
+  uint32_t regs[8];
+  for (int i = 0; i < 8; ++i)
+    regs[i] = kJunk[i] << 16 | (0x1111u * (i + 1));
+  regs[3] = kJunk[3] << 16 | kRequest;  // EBX
+  regs[4] = kJunk[4] << 16 | kStackTop; // ESP
+  const uint16_t segments[6] = {kDosSegment, kDosSegment, kDosSegment,
+                                kDosSegment, 0x0070,      0x0040};
+  for (int i = 0; i < 8; ++i)
+    SetReg(kReg32[i], regs[i]);
+  for (int i = 0; i < 6; ++i)
+    SetReg(kSegments[i], segments[i]);
+  SetReg(UC_X86_REG_EFLAGS, 0x0202);
+  returnAt_ = Linear(kDosSegment, uint16_t(at + 5));
+  returned_ = false;
+  if (!Execute(Linear(kDosSegment, at))) {
+    if (result_.Outcome == Outcome::Exited) {
+      result_.Outcome = Outcome::DeviceFailed;
+      result_.Message = std::string("the ") + routine +
+                        " routine ended as a program does (INT 20h)";
+    }
+    return false;
+  }
+  auto changed = [&](const char *name, uint32_t before, uint32_t after,
+                     int digits) {
+    broken_ += std::string(broken_.empty() ? "" : "; ") + "the " + routine +
+               " routine changed " + name + " from 0x" + Hex(before, digits) +
+               " to 0x" + Hex(after, digits);
+  };
+  for (int i = 0; i < 8; ++i)
+    if (Reg(kReg32[i]) != regs[i])
+      changed(kReg32Names[i], regs[i], Reg(kReg32[i]), 8);
+  for (int i = 0; i < 6; ++i)
+    if (uint16_t(Reg(kSegments[i])) != segments[i])
+      changed(kSegmentNames[i], segments[i], Reg(kSegments[i]), 4);
+  return true;
+}
+
+// DOS 3.3 and later drop a driver whose break address is its own load
+// address (offset 0); otherwise they keep the memory below the break.
+void Machine::ReadRequest() {
+  uint32_t request = Linear(kDosSegment, kRequest);
+  DeviceInit &device = result_.Device;
+  device.Status = Word(request + 3);
+  device.Units = mem_[request + 0x0D];
+  uint16_t offset = Word(request + 0x0E), segment = Word(request + 0x10);
+  device.BreakAddress = uint32_t(segment) << 16 | offset;
+  std::string broken = broken_;
+  auto note = [&](const std::string &what) {
+    broken += (broken.empty() ? "" : "; ") + what;
+  };
+  if (!(device.Status & kDone))
+    note("the done bit of the status (0x" + Hex(device.Status, 4) +
+         ") is clear");
+  uint32_t load = Linear(kDeviceSegment, 0), end = Linear(segment, offset);
+  if (segment != kDeviceSegment || offset != 0) {
+    if (end < load)
+      note("the break address " + Hex(segment, 4) + ":" + Hex(offset, 4) +
+           " lies below the load address");
+    else
+      device.Resident = end - load;
+  }
+  if (device.Resident)
+    note("DOS keeps " + std::to_string(device.Resident) +
+         " bytes of it resident (break address " + Hex(segment, 4) + ":" +
+         Hex(offset, 4) + ")");
+  result_.Outcome =
+      broken.empty() ? Outcome::DeviceDone : Outcome::DeviceFailed;
+  result_.Message = broken;
+}
+
+Result Machine::RunDevice(const std::string &driverPath,
+                          const std::string &arguments) {
+  result_.Power = power_;
+  result_.Device.LoadSegment = kDeviceSegment;
+  std::vector<uint8_t> image;
+  if (!LoadDriver(driverPath, arguments, &image))
+    return result_;
+  AddHooks();
+  driverInit_ = true;
+  uint16_t strategy = uint16_t(image[6] | image[7] << 8);
+  uint16_t interrupt = uint16_t(image[8] | image[9] << 8);
+  if (CallDriver("strategy", strategy) && CallDriver("interrupt", interrupt))
+    ReadRequest();
+  if (lowestSp_ < kStackTop)
+    result_.Device.StackUsed = uint16_t(kStackTop - lowestSp_);
+  result_.Instructions = count_;
+  result_.Power = power_;
+  return result_;
+}
+
+} // namespace detail
+} // namespace k6emu
