@@ -1,11 +1,12 @@
-# zarmo_dos_program(NAME FORMAT exe|com [SOURCES ...] [LIBS ...]
-#                   [DEFSYMS symbol=value ...] [OWN_STARTUP])
+# zarmo_dos_program(NAME FORMAT exe|com|sys [SOURCES ...] [LIBS ...]
+#                   [DEFSYMS symbol=value ...] [FILE name] [OWN_STARTUP])
 # Links NAME.elf from its sources and the unit libraries it names, with the
-# runtime, and writes NAME.exe or NAME.com to the distribution folder. An
+# runtime, and writes NAME.exe, NAME.com or NAME.sys (or FILE) to the
+# distribution folder. An
 # OWN_STARTUP program brings its _start and needs neither crt0 nor the C
 # library routines.
 function(zarmo_dos_program name)
-  cmake_parse_arguments(P "OWN_STARTUP" "FORMAT" "SOURCES;LIBS;DEFSYMS" ${ARGN})
+  cmake_parse_arguments(P "OWN_STARTUP" "FORMAT;FILE" "SOURCES;LIBS;DEFSYMS" ${ARGN})
   add_executable(${name} ${P_SOURCES})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   if(NOT P_OWN_STARTUP)
@@ -18,8 +19,11 @@ function(zarmo_dos_program name)
     target_link_options(${name} PRIVATE -Wl,--defsym=${symbol})
   endforeach()
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${script})
+  if(NOT P_FILE)
+    set(P_FILE ${name}.${P_FORMAT})
+  endif()
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND objcopy -O binary $<TARGET_FILE:${name}>
-            ${ZARMO_DIST_DIR}/${name}.${P_FORMAT}
-    COMMENT "Writing ${name}.${P_FORMAT}")
+            ${ZARMO_DIST_DIR}/${P_FILE}
+    COMMENT "Writing ${P_FILE}")
 endfunction()

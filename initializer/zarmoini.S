@@ -3,11 +3,13 @@
    creates the marker file that tells the other tools no multiplier has been
    applied yet. Silent on success; otherwise one line and the refusal code
    of platform::ProbeRegisterAccess as exit code (1 not a K6-2+/K6-III+,
-   2 virtual-8086 mode).
+   2 virtual-8086 mode). In virtual-8086 mode a block that zarmoini.sys has
+   switched on from config.sys makes it a normal boot.
 
    The patch utility rewrites the word at the patch table's file offset,
    ahead of all but the first instructions, and it is the only copy of the
-   base in the file: the register value is read from it. */
+   base in the file: the register value is loaded from it, and the port
+   probe reads it. */
 #include "zarmo/shipped.h"
 
         .code16
@@ -15,17 +17,30 @@
         .globl  _start, IoBaseWord
 _start:
         calll   _ZN8platform19ProbeRegisterAccessEv
-        pushw   %ax
-        testb   %al, %al
-        jnz     1f
-        jmp     2f
-        .org    ZARMOINI_BASE_WORD
-IoBaseWord:
-        .word   ZARMO_IO_BASE + 1       /* EPMR: EN set, block at the base */
-2:      movzwl  IoBaseWord, %eax
-        xorl    %edx, %edx
+        xchgw   %ax, %bx                /* BL: the refusal code */
+        testb   %bl, %bl
+        jnz     3f
+        /* The low word of this immediate is IoBaseWord. */
+        .org    ZARMOINI_BASE_WORD - 2, 0x90
+        movl    $ZARMO_IO_BASE + 1, %eax /* EPMR: EN set, block at the base */
+        IoBaseWord = . - 4
+        cltd
         movl    $0xC0000086, %ecx
         wrmsr
+        jmp     1f
+
+        /* In virtual-8086 mode zarmoini.sys may have switched the block on
+           from config.sys: then the control port at base + 8 answers, and
+           this is a normal boot. A port that nothing answers reads all
+           ones. */
+3:      cmpb    $2, %bl
+        jne     1f
+        movw    IoBaseWord, %dx
+        addb    $7, %dl
+        inl     %dx, %eax
+        incl    %eax
+        jz      1f
+        xorw    %bx, %bx
 
         /* Created afresh at every boot, also when the block stays off: no
            soft multiplier has been applied in either case. DOS closes the
@@ -35,8 +50,7 @@ IoBaseWord:
         movw    $marker, %dx
         int     $0x21
 
-        popw    %bx                     /* INT 21h/09h changes AL */
-        testb   %bl, %bl
+        testb   %bl, %bl                /* DOS keeps BX */
         jz      4f
         movw    $notK6, %dx
         cmpb    $1, %bl
@@ -44,7 +58,7 @@ IoBaseWord:
         movw    $virtual86, %dx
 5:      movb    $0x09, %ah
         int     $0x21
-4:      movb    %bl, %al
+4:      xchgw   %ax, %bx
         movb    $0x4C, %ah
         int     $0x21
 

@@ -6,12 +6,14 @@ static bool IsSeparator(char c) { return c == '\f' || c == '\r' || c == ' '; }
 // no other character maps to a letter's lower case.
 static char Fold(char c) { return c | 0x20; }
 
-// 0 to 15 for a hexadecimal digit, -1 for anything else.
-static int DigitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  c = Fold(c);
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+// 0 to 15 for a hexadecimal digit, 16 for anything else. Narrow types and
+// pointer walks keep this small in the 16-bit builds, which share it.
+static uint8_t DigitValue(char c) {
+  uint8_t d = uint8_t(c - '0');
+  if (d < 10)
+    return d;
+  d = uint8_t(Fold(c) - 'a');
+  return d < 6 ? uint8_t(d + 10) : 16;
 }
 
 void TrimToken(TShortText &s, uint8_t capacity) {
@@ -25,22 +27,36 @@ void TrimToken(TShortText &s, uint8_t capacity) {
 
 // The scan runs from the right end leftwards over at most eight digits,
 // so a prefix is whatever the digits and leading zeros leave over.
-void ParseHex(TShortText &s, THexValue &value, bool &invalid) {
-  TrimToken(s, kShortTextCapacity);
-  const char *c = s.Chars;
-  unsigned left = s.Length; // characters not yet scanned
-  if (left && Fold(c[left - 1]) == 'h')
-    --left;
-  unsigned end = left, stop = left > 8 ? left - 8 : 0;
-  while (left > stop && DigitValue(c[left - 1]) >= 0)
+bool ParseHexToken(const char *first, const char *end, uint32_t &number) {
+  const char *left = end;
+  if (left != first && Fold(left[-1]) == 'h')
     --left;
   uint32_t bits = 0;
-  for (unsigned i = left; i < end; ++i)
-    bits = bits << 4 | (uint32_t)DigitValue(c[i]);
-  value.Bit31Set = bits >> 31;
-  value.LowBits = (int32_t)(bits & 0x7FFFFFFF);
-  while (left && c[left - 1] == '0')
+  for (uint8_t shift = 0; left != first && shift < 32; shift += 4) {
+    uint8_t digit = DigitValue(left[-1]);
+    if (digit > 15)
+      break;
+    bits |= uint32_t(digit) << shift;
     --left;
-  invalid = !(left == 0 || (left == 1 && c[0] == '$') ||
-              (left == 2 && c[0] == '0' && Fold(c[1]) == 'x'));
+  }
+  number = bits;
+  while (left != first && left[-1] == '0')
+    --left;
+  switch (uint8_t(left - first)) {
+  case 0:
+    return true;
+  case 1:
+    return first[0] == '$';
+  case 2:
+    return first[0] == '0' && Fold(first[1]) == 'x';
+  }
+  return false;
+}
+
+void ParseHex(TShortText &s, THexValue &value, bool &invalid) {
+  TrimToken(s, kShortTextCapacity);
+  uint32_t number;
+  invalid = !ParseHexToken(s.Chars, s.Chars + s.Length, number);
+  value.Bit31Set = number >> 31;
+  value.LowBits = (int32_t)(number & 0x7FFFFFFF);
 }

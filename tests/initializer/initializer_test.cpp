@@ -37,20 +37,26 @@ TEST_F(Initializer, PreparesTheMachineForZarmow) {
   EXPECT_EQ(r.Stdout, "Current (soft) multiplier setting is 5.5\r\n");
 }
 
+// In virtual-8086 mode it only reads the control port, which answers
+// nothing while the block is off.
 TEST_F(Initializer, GuardWritesNoRegisterButStillCreatesTheMarker) {
   struct Case {
     k6emu::Cpu cpu;
     int exitCode;
     const char *line;
+    std::vector<k6emu::Access> trace;
   };
   k6emu::Cpu noCpuid, intel, v86;
   noCpuid.HasCpuid = false;
   intel.Vendor = "GenuineIntel";
   v86.Virtual86 = true;
   const Case cases[] = {
-      {noCpuid, 1, "zarmoini: not a K6-2+/K6-III+\r\n"},
-      {intel, 1, "zarmoini: not a K6-2+/K6-III+\r\n"},
-      {v86, 2, "zarmoini: V86 mode (EMM386/DOS box)\r\n"},
+      {noCpuid, 1, "zarmoini: not a K6-2+/K6-III+\r\n", {}},
+      {intel, 1, "zarmoini: not a K6-2+/K6-III+\r\n", {}},
+      {v86,
+       2,
+       "zarmoini: V86 mode (EMM386/DOS box)\r\n",
+       {In32(0xFFF8, 0xFFFFFFFF)}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
@@ -60,7 +66,7 @@ TEST_F(Initializer, GuardWritesNoRegisterButStillCreatesTheMarker) {
     EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
     EXPECT_EQ(r.ExitCode, c.exitCode);
     EXPECT_EQ(r.Stdout, c.line);
-    EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
+    EXPECT_EQ(Trace(r.Trace), Trace(c.trace));
     EXPECT_EQ(ReadFile(Marker()), "");
   }
 }

@@ -68,6 +68,18 @@ protected:
     return result;
   }
 
+  // Loads a driver from drive C: as a DEVICE= line with these arguments
+  // and carries the power state over, as a boot goes on from config.sys.
+  k6emu::Result LoadDriver(const std::string &driver,
+                           const std::string &arguments) {
+    fs::path path = drive_ / driver;
+    if (!fs::exists(path))
+      path = Install(driver);
+    k6emu::Result result = k6emu::LoadDevice(config_, path.string(), arguments);
+    config_.Power = result.Power;
+    return result;
+  }
+
   fs::path drive_;
   k6emu::Config config_;
 };

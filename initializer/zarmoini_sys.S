@@ -1,0 +1,161 @@
+/* zarmoini.sys: "DEVICE=C:\ZARMO\ZARMOINI.SYS [base]" in config.sys, above
+   the memory manager's line. Its INIT runs zarmoini.com's processor and
+   virtual-8086 checks, switches the power-management I/O block on at the
+   base (ZARMO_IO_BASE when no argument is given), prints one line and
+   installs nothing: the break address it returns is its own load address,
+   so DOS (3.3 and later) drops it. It touches no file, as DOS's file
+   functions are not up yet; zarmoini.com in autoexec.bat still creates the
+   marker file.
+
+   The argument is a hexadecimal number read by the patch utility's reader
+   and judged as its address prompt judges it (at most FFFF, a multiple of
+   16). On a bad argument nothing is switched on. */
+#include "zarmo/shipped.h"
+
+        .code16
+        .section .text.devhead,"ax",@progbits
+        .globl  DeviceHeader
+DeviceHeader:
+        .long   -1                      /* the only driver in the file */
+        .word   0x8000                  /* a character device */
+        .word   Strategy, Interrupt
+        .ascii  "ZARMOINI"
+
+/* DOS far-calls the strategy routine with ES:BX at the request. */
+Strategy:
+        movw    %bx, %cs:Request
+        movw    %es, %cs:Request+2
+        lret
+
+/* The one request this driver sees is INIT: DOS drops it afterwards.
+   It uses about 70 bytes of DOS's stack.
+   Every register and the flags come back; the compiled reader addresses through 32-bit
+   registers, so ESP's upper half is cleared while it runs. */
+Interrupt:
+        pushfw
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushl   %esp
+        movzwl  %sp, %esp
+        cld
+        pushw   %cs
+        popw    %ds
+
+        lesw    Request, %bx
+        movw    $0x0100, %es:3(%bx)     /* done */
+        xorw    %ax, %ax
+        movb    %al, %es:0x0D(%bx)      /* no units */
+        movw    %ax, %es:0x0E(%bx)      /* keep nothing: end = load address */
+        movw    %cs, %es:0x10(%bx)
+        ldsw    %es:0x12(%bx), %si      /* DS:SI: the text after DEVICE= */
+
+        /* Words are runs of characters above blank; blanks are space and
+           tab, and the text ends at the first other control character (DOS
+           ends it with CR or LF). The first word is the driver's path, the
+           second goes to Word; a third, or a second too long, is bad. BP
+           counts them, as the checks below keep it. */
+        pushw   %cs
+        popw    %es
+        movw    $Word, %di
+        xorw    %bp, %bp
+        movb    $' ', %al
+        jmp     3f
+1:      cmpb    $' ', %ah
+        ja      2f
+        incw    %bp
+2:      cmpw    $2, %bp
+        jne     3f
+        stosb
+        cmpw    $Word + kWordRoom, %di
+        jb      3f
+        incw    %bp
+3:      movb    %al, %ah
+        lodsb
+        cmpb    $' ', %al
+        ja      1b
+        je      3b
+        cmpb    $'\t', %al
+        je      3b
+        pushw   %cs
+        popw    %ds
+
+        calll   _ZN8platform19ProbeRegisterAccessEv
+        movw    $notK6, %bx
+        decb    %al
+        jz      8f
+        movw    $virtual86, %bx
+        decb    %al
+        jz      8f
+
+        movw    $badBase, %bx
+        cmpw    $2, %bp
+        jb      4f                      /* no argument: Number holds ZARMO_IO_BASE */
+        ja      8f
+        movl    $Word, %eax
+        movzwl  %di, %edx
+        movl    $Number, %ecx
+        calll   _Z13ParseHexTokenPKcS0_Rj
+        testb   %al, %al
+        jz      8f
+4:      movl    Number, %eax
+        testl   $0xFFFF000F, %eax
+        jnz     8f
+
+        incw    %ax                     /* EPMR: EN set, block at the base */
+        cltd
+        movl    $0xC0000086, %ecx
+        wrmsr
+        decw    %ax
+
+        movw    $baseDigits, %di
+        movw    $4, %cx
+5:      rolw    $4, %ax
+        pushw   %ax
+        andb    $0x0F, %al
+        cmpb    $10, %al                /* 0-9 to '0'-'9', 10-15 to 'A'-'F' */
+        sbbb    $0x69, %al
+        das
+        stosb
+        popw    %ax
+        loop    5b
+        movw    $switchedOn, %bx
+
+8:      movw    $prefix, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    %bx, %dx
+        movb    $0x09, %ah
+        int     $0x21
+
+        popl    %esp
+        popw    %es
+        popw    %ds
+        popal
+        popfw
+        lret
+
+        .section .rodata.zarmoini,"a",@progbits
+prefix:
+        .ascii  "zarmoini: $"
+switchedOn:
+        .ascii  "I/O block on at "
+baseDigits:
+        .ascii  "0000\r\n$"
+notK6:
+        .ascii  "not a K6-2+/K6-III+\r\n$"
+virtual86:
+        .ascii  "V86 mode; load it above EMM386 in CONFIG.SYS\r\n$"
+badBase:
+        .ascii  "bad base address; nothing switched on\r\n$"
+Number:
+        .long   ZARMO_IO_BASE
+
+        .set    kWordRoom, 31           /* the reader's longest text */
+        .section .bss.zarmoini,"aw",@nobits
+Request:
+        .skip   4
+Word:
+        .skip   kWordRoom
+
+        .section .note.GNU-stack,"",@progbits

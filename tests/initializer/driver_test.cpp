@@ -1,0 +1,142 @@
+// zarmoini.sys, loaded as shipped from config.sys on the emulated machine,
+// and the boot that goes on from there under a memory manager.
+#include <gtest/gtest.h>
+
+#include "tests/support/dos_machine.h"
+
+namespace zarmo_test {
+namespace {
+
+using Driver = DosMachine;
+
+// Every INIT keeps no memory, brings every register back and sets the
+// done bit: LoadDevice reports anything else as DeviceFailed.
+void ExpectDroppedCleanly(const k6emu::Result &r) {
+  EXPECT_EQ(r.Outcome, k6emu::Outcome::DeviceDone) << r.Message;
+  EXPECT_EQ(r.Device.Status, 0x0100);
+  EXPECT_EQ(r.Device.BreakAddress, uint32_t(r.Device.LoadSegment) << 16);
+  EXPECT_EQ(r.Device.Units, 0);
+}
+
+TEST_F(Driver, SwitchesTheBlockOnAtTheBaseItIsGiven) {
+  struct Case {
+    const char *arguments;
+    uint64_t epmr;
+    const char *line;
+  };
+  const Case cases[] = {
+      {"", 0xFFF1, "zarmoini: I/O block on at FFF0\r\n"},
+      {" 0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
+      {" 0x0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
+      {" $0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
+      {" 0100h", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
+      {"\t0100 ", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
+      {" e0", 0x00E1, "zarmoini: I/O block on at 00E0\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    config_.Power = k6emu::PowerState();
+    k6emu::Result r = LoadDriver("zarmoini.sys", c.arguments);
+    ExpectDroppedCleanly(r);
+    EXPECT_EQ(r.Stdout, c.line);
+    EXPECT_EQ(Trace(r.Trace), Trace({Wrmsr(c.epmr)}));
+    EXPECT_EQ(r.Power.Epmr, c.epmr);
+    EXPECT_FALSE(MarkerThere());
+  }
+}
+
+TEST_F(Driver, RefusesWithOneLineAndWritesNothing) {
+  struct Case {
+    const char *arguments;
+    k6emu::Cpu cpu;
+    const char *line;
+  };
+  k6emu::Cpu k6, noCpuid, intel, v86;
+  noCpuid.HasCpuid = false;
+  intel.Vendor = "GenuineIntel";
+  v86.Virtual86 = true;
+  const char *bad = "zarmoini: bad base address; nothing switched on\r\n";
+  const Case cases[] = {
+      {" 123", k6, bad},
+      {" FFFF", k6, bad},
+      {" xyz", k6, bad},
+      {" 0100 0200", k6, bad},
+      {" 10000", k6, bad},
+      {" 0000000000000000000000000000FFF0", k6, bad}, // longer than 31
+      {"", noCpuid, "zarmoini: not a K6-2+/K6-III+\r\n"},
+      {" 0100", intel, "zarmoini: not a K6-2+/K6-III+\r\n"},
+      {"", v86, "zarmoini: V86 mode; load it above EMM386 in CONFIG.SYS\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    SCOPED_TRACE(c.line);
+    config_.Cpu = c.cpu;
+    config_.Power = k6emu::PowerState();
+    k6emu::Result r = LoadDriver("zarmoini.sys", c.arguments);
+    ExpectDroppedCleanly(r);
+    EXPECT_EQ(r.Stdout, c.line);
+    EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
+    EXPECT_EQ(r.Power.Epmr, 0u);
+  }
+}
+
+// config.sys loads the driver, then EMM386: autoexec.bat and everything
+// after it run in virtual-8086 mode.
+TEST_F(Driver, BootWithEmm386MakesZarmowWork) {
+  ExpectDroppedCleanly(LoadDriver("zarmoini.sys", ""));
+  config_.Cpu.Virtual86 = true;
+  k6emu::Result r = Run("zarmoini.com", "");
+  EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(Trace(r.Trace), Trace({In32(0xFFF8, 0x0000000A)}));
+  EXPECT_TRUE(MarkerThere());
+
+  EXPECT_EQ(Run("zarmow.exe", " =").Stdout,
+            "No soft multipliers have been applied yet. Current multiplier is "
+            "hardware set\r\n");
+  r = Run("zarmow.exe", " 5.5");
+  EXPECT_EQ(r.Stdout, "Clock multiplier is now 5.5\r\n");
+  EXPECT_EQ(Trace(r.Trace), Trace({Out32(0xFFF8, 0x126A)}));
+  EXPECT_FALSE(MarkerThere());
+  EXPECT_EQ(Run("zarmow.exe", " =").Stdout,
+            "Current (soft) multiplier setting is 5.5\r\n");
+}
+
+// Without the driver, or with it at a base that zarmoini.com does not
+// carry, the block is not where zarmoini.com looks: it refuses as it
+// always has, and the mismatch is not hidden.
+TEST_F(Driver, BootWithoutItOrAtAnotherBaseRefuses) {
+  for (const char *arguments : {(const char *)nullptr, " 0100"}) {
+    SCOPED_TRACE(arguments ? arguments : "no driver");
+    config_.Cpu.Virtual86 = false;
+    config_.Power = k6emu::PowerState();
+    if (arguments)
+      ExpectDroppedCleanly(LoadDriver("zarmoini.sys", arguments));
+    config_.Cpu.Virtual86 = true;
+    k6emu::Result r = Run("zarmoini.com", "");
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Stdout, "zarmoini: V86 mode (EMM386/DOS box)\r\n");
+    EXPECT_EQ(Trace(r.Trace), Trace({In32(0xFFF8, 0xFFFFFFFF)}));
+    EXPECT_TRUE(MarkerThere());
+  }
+}
+
+// The driver and a zarmoini.com patched to the same base (the word at
+// offset 14 holds base + 1, as zarmptch writes it) agree.
+TEST_F(Driver, BootAtAMovedBaseWithAPatchedInitializer) {
+  std::string com = ReadFile(Install("zarmoini.com"));
+  com[14] = 0x01;
+  com[15] = 0x01;
+  WriteFile(drive_ / "zarmoini.com", com);
+  ExpectDroppedCleanly(LoadDriver("zarmoini.sys", " 0100"));
+  config_.Cpu.Virtual86 = true;
+  k6emu::Result r = Run("zarmoini.com", "");
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Stdout, "");
+  EXPECT_EQ(Trace(r.Trace), Trace({In32(0x0108, 0x0000000A)}));
+  EXPECT_TRUE(MarkerThere());
+}
+
+} // namespace
+} // namespace zarmo_test
