@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 dist=$build/dist emu=$build/emu/k6emu
 
-for file in zarmow.exe zarmo.exe zarmoini.com zarmptch.exe; do
+for file in zarmow.exe zarmo.exe zarmoini.com zarmoini.sys zarmptch.exe; do
   printf '%s size|%s|B|\n' "$file" "$(stat -c %s "$dist/$file")"
 done
 

@@ -16,7 +16,7 @@ export SOURCE_DATE_EPOCH
 
 sed 's/$/\r/' "$src/distribution/README.TXT" > "$dist/README.TXT"
 
-files=(README.TXT zarmoini.com zarmow.exe zarmo.exe zarmowin.exe zarmptch.exe)
+files=(README.TXT zarmoini.com zarmoini.sys zarmow.exe zarmo.exe zarmowin.exe zarmptch.exe)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 for f in "${files[@]}"; do

@@ -12,9 +12,9 @@ namespace zarmo_test {
 namespace {
 
 const fs::path kPackage = ZARMO_PACKAGE_DIR;
-const std::set<std::string> kShipped = {"README.TXT",   "ZARMOINI.COM",
-                                        "ZARMOW.EXE",   "ZARMO.EXE",
-                                        "ZARMOWIN.EXE", "ZARMPTCH.EXE"};
+const std::set<std::string> kShipped = {
+    "README.TXT", "ZARMOINI.COM", "ZARMOINI.SYS", "ZARMOW.EXE",
+    "ZARMO.EXE",  "ZARMOWIN.EXE", "ZARMPTCH.EXE"};
 
 std::string Command(const std::string &command) {
   std::string output;
@@ -65,17 +65,17 @@ TEST(Manual, IsDosTextOfShortLines) {
 // Every program of the suite the manual names is shipped.
 TEST(Manual, NamesOnlyShippedFiles) {
   std::string text = Upper(ReadFile(DistFile("README.TXT")));
-  std::regex name(R"(ZARM[A-Z0-9]*\.(COM|EXE))");
+  std::regex name(R"(ZARM[A-Z0-9]*\.(COM|EXE|SYS))");
   std::set<std::string> named;
   for (std::sregex_iterator i(text.begin(), text.end(), name), end; i != end;
        ++i)
     named.insert(i->str());
-  EXPECT_EQ(named.size(), 5u);
+  EXPECT_EQ(named.size(), 6u);
   for (const std::string &file : named)
     EXPECT_TRUE(kShipped.count(file)) << file;
 }
 
-TEST(Packages, FloppyHoldsTheSixFilesUnderShortNames) {
+TEST(Packages, FloppyHoldsTheSevenFilesUnderShortNames) {
   std::set<std::string> files;
   for (const std::string &path :
        Lines("mdir -b -i '" + (kPackage / "zarmo.img").string() + "' ::"))
