@@ -91,15 +91,15 @@ zarmow 5.5 > SET.TXT
 call D:\LEVEL.BAT set
 zarmoini > INI.TXT
 call D:\LEVEL.BAT ini' -a "$image" || return
-  for name in ZARMOINI.COM ZARMOW.EXE ZARMO.EXE ZARMOWIN.EXE ZARMPTCH.EXE \
-    README.TXT; do
+  for name in ZARMOINI.COM ZARMOINI.SYS ZARMOW.EXE ZARMO.EXE ZARMOWIN.EXE \
+    ZARMPTCH.EXE README.TXT; do
     check "$name is copied from A: under its 8.3 name" \
       test -f "$drive/ZARMO/$name"
     check "$name from the image holds the shipped bytes" \
       cmp "$(found "$dist" "$name")" "$drive/ZARMO/$name"
   done
   check "nothing else is on the image" \
-    test "$(find "$drive/ZARMO" -type f | wc -l)" = 8
+    test "$(find "$drive/ZARMO" -type f | wc -l)" = 9
   drive=$drive/ZARMO
   expect_text SET.TXT "Clock multiplier is now 5.5"
   expect_level set 0
