@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/dos_machine.h"
+#include "zarmo/shipped.h"
 
 namespace zarmo_test {
 namespace {
@@ -122,12 +123,12 @@ TEST_F(Driver, BootWithoutItOrAtAnotherBaseRefuses) {
   }
 }
 
-// The driver and a zarmoini.com patched to the same base (the word at
-// offset 14 holds base + 1, as zarmptch writes it) agree.
+// The driver and a zarmoini.com patched to the same base (its word holds
+// base + 1, as zarmptch writes it) agree.
 TEST_F(Driver, BootAtAMovedBaseWithAPatchedInitializer) {
   std::string com = ReadFile(Install("zarmoini.com"));
-  com[14] = 0x01;
-  com[15] = 0x01;
+  com[ZARMOINI_BASE_WORD] = 0x01;
+  com[ZARMOINI_BASE_WORD + 1] = 0x01;
   WriteFile(drive_ / "zarmoini.com", com);
   ExpectDroppedCleanly(LoadDriver("zarmoini.sys", " 0100"));
   config_.Cpu.Virtual86 = true;

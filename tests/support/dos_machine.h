@@ -57,25 +57,27 @@ protected:
     return target;
   }
 
+  // The host path of a file on drive C:, a shipped one installed first.
+  fs::path OnDrive(const std::string &name) {
+    fs::path path = drive_ / name;
+    return fs::exists(path) ? path : Install(name);
+  }
+
   // Runs a program from drive C: and carries the power state over to the
   // next run, as on one machine.
   k6emu::Result Run(const std::string &program, const std::string &tail) {
-    fs::path path = drive_ / program;
-    if (!fs::exists(path))
-      path = Install(program);
-    k6emu::Result result = k6emu::Run(config_, path.string(), tail);
-    config_.Power = result.Power;
-    return result;
+    return Carry(k6emu::Run(config_, OnDrive(program).string(), tail));
   }
 
-  // Loads a driver from drive C: as a DEVICE= line with these arguments
-  // and carries the power state over, as a boot goes on from config.sys.
+  // Loads a driver from drive C: as a DEVICE= line with these arguments,
+  // as a boot goes on from config.sys.
   k6emu::Result LoadDriver(const std::string &driver,
                            const std::string &arguments) {
-    fs::path path = drive_ / driver;
-    if (!fs::exists(path))
-      path = Install(driver);
-    k6emu::Result result = k6emu::LoadDevice(config_, path.string(), arguments);
+    return Carry(
+        k6emu::LoadDevice(config_, OnDrive(driver).string(), arguments));
+  }
+
+  k6emu::Result Carry(const k6emu::Result &result) {
     config_.Power = result.Power;
     return result;
   }
