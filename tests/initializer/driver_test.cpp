@@ -98,7 +98,7 @@ TEST_F(Driver, BootWithEmm386MakesZarmowWork) {
             "hardware set\r\n");
   r = Run("zarmow.exe", " 5.5");
   EXPECT_EQ(r.Stdout, "Clock multiplier is now 5.5\r\n");
-  EXPECT_EQ(Trace(r.Trace), Trace({Out32(0xFFF8, 0x126A)}));
+  EXPECT_EQ(Trace(r.Trace), Trace({Switch32(0xFFF8, 0x126A, false)}));
   EXPECT_FALSE(MarkerThere());
   EXPECT_EQ(Run("zarmow.exe", " =").Stdout,
             "Current (soft) multiplier setting is 5.5\r\n");
