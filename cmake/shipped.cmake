@@ -8,8 +8,10 @@
 set(ZARMO_IO_BASE 0xFFF0)
 math(EXPR ZARMO_CONTROL_PORT "${ZARMO_IO_BASE} + 8" OUTPUT_FORMAT HEXADECIMAL)
 
-# The marker file the initializer creates at every boot.
+# The marker file the initializer creates at every boot, and its name in
+# the folder of drive C:.
 set(ZARMO_MARKER_PATH "c:\\zarmo000.tmp")
+string(REGEX REPLACE "^.*\\\\" "" ZARMO_MARKER_NAME "${ZARMO_MARKER_PATH}")
 
 # The patch table: file offsets of the words the patch utility rewrites.
 # zarmoini.com holds base + 1 once; zarmow.exe and zarmowin.exe hold the
@@ -24,7 +26,8 @@ set(ZARMO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 string(REPLACE "\\" "\\\\" marker_literal "${ZARMO_MARKER_PATH}")
 set(header "/* Made by cmake/shipped.cmake, the one definition of these facts:\n"
            "   plain macros, for C++ and assembly alike. */\n#pragma once\n\n"
-           "#define ZARMO_MARKER_PATH \"${marker_literal}\"\n")
+           "#define ZARMO_MARKER_PATH \"${marker_literal}\"\n"
+           "#define ZARMO_MARKER_NAME \"${ZARMO_MARKER_NAME}\"\n")
 foreach(fact ZARMO_IO_BASE ZARMO_CONTROL_PORT ZARMOINI_BASE_WORD
         ZARMOW_OUT_WORD ZARMOW_IN_WORD ZARMOWIN_OUT_WORD ZARMOWIN_IN_WORD)
   string(APPEND header "#define ${fact} ${${fact}}\n")
@@ -32,3 +35,9 @@ endforeach()
 string(JOIN "" header ${header})
 file(CONFIGURE OUTPUT ${ZARMO_GENERATED_DIR}/zarmo/shipped.h CONTENT "${header}")
 include_directories(${ZARMO_GENERATED_DIR})
+
+# The same facts for the test scripts, as entries of their environment.
+set(ZARMO_SHIPPED_ENVIRONMENT
+    "CONTROL_PORT=${ZARMO_CONTROL_PORT}"
+    "ZARMOWIN_PORT_WORDS=${ZARMOWIN_OUT_WORD} ${ZARMOWIN_IN_WORD}"
+    "MARKER_NAME=${ZARMO_MARKER_NAME}")

@@ -8,7 +8,8 @@
 # patch_redirected; DIST holds the shipped files, IMAGE is the floppy
 # image and ZARMPTCH the Linux build of the patch utility, whose files the
 # DOS runs must match byte for byte. WORK/GROUP gets the session's files
-# and its screen.png.
+# and its screen.png. The environment gives the marker file's name on drive
+# C: (MARKER_NAME).
 set -uo pipefail
 
 group=$1
@@ -17,7 +18,7 @@ dist=$(realpath "$3")
 image=$(realpath "$4")
 linux_zarmptch=$(realpath "$5")
 here=$(dirname "${BASH_SOURCE[0]}")
-. "$here/../wintool/checks.sh"
+. "$here/../support/checks.sh"
 
 drive=$work/c
 session=$work/session
@@ -135,7 +136,7 @@ call D:\LEVEL.BAT read' || return
   expect_level set 0
   expect_text READ.TXT "Current (soft) multiplier setting is 3.5"
   expect_level read 0
-  check "5.5 deletes the marker file" bash -c "! [ -n \"$(found "$drive" zarmo000.tmp)\" ]"
+  check "5.5 deletes the marker file" bash -c "! [ -n \"$(found "$drive" "$MARKER_NAME")\" ]"
 }
 
 # DOSBox's processor is no K6-2+: both programs that write the power
@@ -150,7 +151,7 @@ call D:\LEVEL.BAT zarmoini' || return
   expect_level zarmo 1
   expect_text ZARMOINI.TXT "zarmoini: not a K6-2+/K6-III+"
   expect_level zarmoini 1
-  check "zarmoini creates the marker file all the same" present zarmo000.tmp
+  check "zarmoini creates the marker file all the same" present "$MARKER_NAME"
 }
 
 targets=(zarmoini.com zarmow.exe zarmowin.exe)

@@ -15,9 +15,8 @@ namespace zarmo_test {
 
 constexpr uint16_t kIoBase = ZARMO_IO_BASE;
 constexpr uint16_t kControlPort = ZARMO_CONTROL_PORT;
-// The marker file's name on drive C:.
-inline const std::string kMarkerName =
-    std::string(ZARMO_MARKER_PATH).substr(sizeof "c:\\" - 1);
+// The marker file's name in the folder of drive C:.
+inline const std::string kMarkerName = ZARMO_MARKER_NAME;
 
 // A file's bytes; empty when it cannot be read.
 inline std::string ReadFile(const std::filesystem::path &path) {

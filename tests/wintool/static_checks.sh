@@ -4,14 +4,14 @@
 # control-port words at the patch table's offsets as the only port numbers.
 #   static_checks.sh EXE ALLOW-LIST
 # The environment gives the shipped control port (CONTROL_PORT) and the file
-# offsets of its two words (PORT_WORDS).
+# offsets of its two words (ZARMOWIN_PORT_WORDS).
 set -uo pipefail
 exe=$1
 allowed=$2
 port=$(printf '%04x' $((CONTROL_PORT)))
-read -r out_word in_word <<<"$PORT_WORDS"
+read -r out_word in_word <<<"$ZARMOWIN_PORT_WORDS"
 objdump=i686-w64-mingw32-objdump
-. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 header=$($objdump -p "$exe")
 field() { awk -v name="$1" '$1 == name {print $2; exit}' <<<"$header"; }

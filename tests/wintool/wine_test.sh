@@ -8,11 +8,13 @@
 #
 # GROUP is window, errors, go, arguments or moved. The environment gives the
 # shipped control port (CONTROL_PORT), the file offsets of its two words
-# (PORT_WORDS), the marker file's name on drive C: (MARKER_NAME) and the
-# Linux zarmptch (ZARMPTCH). In Wine's default (NT) mode IN
-# and OUT raise EXCEPTION_PRIV_INSTRUCTION; for a program registered with
-# Version=win98 Wine emulates the port, a read giving all ones, and traces
-# every access on its "io" channel. Exit status 77: no Wine here.
+# (ZARMOWIN_PORT_WORDS), the marker file's name on drive C: (MARKER_NAME)
+# and the Linux zarmptch (ZARMPTCH).
+#
+# In Wine's default (NT) mode IN and OUT raise EXCEPTION_PRIV_INSTRUCTION;
+# for a program registered with Version=win98 Wine emulates the port, a
+# read giving all ones, and traces every access on its "io" channel. Exit
+# status 77: no Wine here.
 set -uo pipefail
 
 command -v wine >/dev/null || exit 77
@@ -66,7 +68,7 @@ inspect=$(realpath "$4")
 logs=$work/$group
 rm -rf "$logs"
 mkdir -p "$logs"
-. "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # Each group has its own X server on a display that it picks itself.
 start_display() {
@@ -390,7 +392,7 @@ group_go() {
   # copy with other ports there, the read and the write go to those.
   local patched out_word in_word
   patched=$(copy_as patched.exe)
-  read -r out_word in_word <<<"$PORT_WORDS"
+  read -r out_word in_word <<<"$ZARMOWIN_PORT_WORDS"
   printf '\x08\x02' | dd of="$patched" bs=1 seek="$out_word" conv=notrunc 2>/dev/null
   printf '\x08\x01' | dd of="$patched" bs=1 seek="$in_word" conv=notrunc 2>/dev/null
   rm -f "$marker"

@@ -1,5 +1,5 @@
-# Sourced by the Windows tool's test scripts: counted checks and the closing
-# line, "NAME: N passed, N failed", that CTest's log shows.
+# Sourced by the test scripts (Wine, DOSBox, static checks): counted checks
+# and the closing line, "NAME: N passed, N failed", that CTest's log shows.
 failures=0
 passes=0
 
