@@ -26,7 +26,7 @@ TEST_F(Driver, SwitchesTheBlockOnAtTheBaseItIsGiven) {
     const char *line;
   };
   const Case cases[] = {
-      {"", 0xFFF1, "zarmoini: I/O block on at FFF0\r\n"},
+      {"", kIoBase + 1, "zarmoini: I/O block on at FFF0\r\n"},
       {" 0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
       {" 0x0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
       {" $0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
@@ -90,7 +90,7 @@ TEST_F(Driver, BootWithEmm386MakesZarmowWork) {
   EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Stdout, "");
-  EXPECT_EQ(Trace(r.Trace), Trace({In32(0xFFF8, 0x0000000A)}));
+  EXPECT_EQ(Trace(r.Trace), Trace({In32(kControlPort, 0x0000000A)}));
   EXPECT_TRUE(MarkerThere());
 
   EXPECT_EQ(Run("zarmow.exe", " =").Stdout,
@@ -98,7 +98,7 @@ TEST_F(Driver, BootWithEmm386MakesZarmowWork) {
             "hardware set\r\n");
   r = Run("zarmow.exe", " 5.5");
   EXPECT_EQ(r.Stdout, "Clock multiplier is now 5.5\r\n");
-  EXPECT_EQ(Trace(r.Trace), Trace({Switch32(0xFFF8, 0x126A, false)}));
+  EXPECT_EQ(Trace(r.Trace), Trace({Switch32(kControlPort, 0x126A, false)}));
   EXPECT_FALSE(MarkerThere());
   EXPECT_EQ(Run("zarmow.exe", " =").Stdout,
             "Current (soft) multiplier setting is 5.5\r\n");
@@ -118,7 +118,7 @@ TEST_F(Driver, BootWithoutItOrAtAnotherBaseRefuses) {
     k6emu::Result r = Run("zarmoini.com", "");
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Stdout, "zarmoini: V86 mode (EMM386/DOS box)\r\n");
-    EXPECT_EQ(Trace(r.Trace), Trace({In32(0xFFF8, 0xFFFFFFFF)}));
+    EXPECT_EQ(Trace(r.Trace), Trace({In32(kControlPort, 0xFFFFFFFF)}));
     EXPECT_TRUE(MarkerThere());
   }
 }

@@ -56,7 +56,7 @@ TEST_F(Initializer, GuardWritesNoRegisterButStillCreatesTheMarker) {
       {v86,
        2,
        "zarmoini: V86 mode (EMM386/DOS box)\r\n",
-       {In32(0xFFF8, 0xFFFFFFFF)}},
+       {In32(kControlPort, 0xFFFFFFFF)}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
