@@ -103,8 +103,6 @@ inline ScriptRun RunScript(Config config, const std::string &script) {
 
 using Lines = std::vector<std::string>;
 
-using Lines = std::vector<std::string>;
-
 struct CliRun {
   int status;
   std::string out, err;
