@@ -69,8 +69,8 @@ using zarmo_test::ReadFile;
 
 inline std::string OutcomeName(Outcome outcome) {
   static const char *const kNames[] = {
-      "Exited",      "BreakExit", "CpuFault",   "InstructionLimit",
-      "Unsupported", "LoadError", "Hang", "DeviceDone", "DeviceFailed"};
+      "Exited",    "BreakExit", "CpuFault",   "InstructionLimit", "Unsupported",
+      "LoadError", "Hang",      "DeviceDone", "DeviceFailed"};
   return kNames[int(outcome)];
 }
 
