@@ -16,10 +16,11 @@ struct Access {
   uint32_t Address; // port number or MSR number
   uint8_t Width;    // bits: 8, 16, 32 (ports) or 64 (MSRs)
   uint64_t Value;
-  // A BVC write that starts a transition (SGTC nonzero), and the guard at
-  // that moment: IF clear, CR0.CD set, and a WBINVD since CD was set.
+  bool InterruptsOff = false; // IF clear at the access
+  // A BVC write that starts a transition (SGTC nonzero), and the rest of
+  // its guard: CR0.CD set, and a WBINVD since CD was set.
   bool Transition = false;
-  bool InterruptsOff = false, CacheOff = false, Flushed = false;
+  bool CacheOff = false, Flushed = false;
 };
 
 struct Cpu {

@@ -184,7 +184,9 @@ private:
   std::string Where(uint32_t linear) const;
   std::string CpuText() const;
   void Trace(AccessKind kind, uint32_t address, uint8_t width, uint64_t value) {
-    result_.Trace.push_back(Access{kind, address, width, value});
+    Access access{kind, address, width, value};
+    access.InterruptsOff = !(Reg(UC_X86_REG_EFLAGS) & kInterruptFlag);
+    result_.Trace.push_back(access);
   }
   void Stop(Outcome outcome, const std::string &message);
   void Fault(uint32_t vector, uint32_t linear, const std::string &why);

@@ -48,7 +48,6 @@ void Machine::Out(uint32_t port, int size, uint32_t value) {
 void Machine::StartTransition() {
   Access &access = result_.Trace.back();
   access.Transition = true;
-  access.InterruptsOff = !(Reg(UC_X86_REG_EFLAGS) & kInterruptFlag);
   access.CacheOff = Reg(UC_X86_REG_CR0) & kCacheDisable;
   access.Flushed = flushed_;
   if (!config_.BusMaster ||

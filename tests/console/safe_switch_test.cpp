@@ -95,5 +95,18 @@ TEST_P(SafeSwitch, Run) {
 INSTANTIATE_TEST_SUITE_P(Shipped, SafeSwitch, ::testing::ValuesIn(kSwitchCases),
                          [](const auto &info) { return info.param.name; });
 
+// No interrupt handler may find zarmo's block switched on: interrupts stay
+// off from the register write that switches it on to the one that switches
+// it off, on both paths.
+TEST_F(DosMachine, ZarmoKeepsInterruptsOffWhileTheBlockIsOn) {
+  for (const char *tail : {" =", " 5.5"}) {
+    k6emu::Result r = Run("zarmo.exe", tail);
+    ASSERT_EQ(int(r.Outcome), int(k6emu::Outcome::Exited)) << r.Message;
+    ASSERT_EQ(r.Trace.size(), 3u) << tail;
+    for (const k6emu::Access &access : r.Trace)
+      EXPECT_TRUE(access.InterruptsOff) << tail << ": " << Trace({access});
+  }
+}
+
 } // namespace
 } // namespace zarmo_test
