@@ -42,24 +42,25 @@ Interrupt:
         pushw   %cs
         popw    %ds
 
-        lesw    Request, %bx
-        movw    $0x0100, %es:3(%bx)     /* done */
+        lesw    Request, %di
+        movw    $0x0100, %es:3(%di)     /* done */
+        movw    %cs, %es:0x10(%di)      /* keep nothing: end = load address */
+        addw    $0x0D, %di
         xorw    %ax, %ax
-        movb    %al, %es:0x0D(%bx)      /* no units */
-        movw    %ax, %es:0x0E(%bx)      /* keep nothing: end = load address */
-        movw    %cs, %es:0x10(%bx)
-        ldsw    %es:0x12(%bx), %si      /* DS:SI: the text after DEVICE= */
+        stosb                           /* no units */
+        stosw
+        scasw
+        ldsw    %es:(%di), %si          /* DS:SI: the text after DEVICE= */
 
         /* Words are runs of characters above blank; blanks are space and
            tab, and the text ends at the first other control character (DOS
            ends it with CR or LF). The first word is the driver's path, the
            second goes to Word; a third, or a second too long, is bad. BP
-           counts them, as the checks below keep it. */
+           counts them, as the checks below keep it. AL starts as a blank. */
         pushw   %cs
         popw    %es
         movw    $Word, %di
         xorw    %bp, %bp
-        movb    $' ', %al
         jmp     3f
 1:      cmpb    $' ', %ah
         ja      2f
@@ -92,9 +93,9 @@ Interrupt:
         cmpw    $2, %bp
         jb      4f                      /* no argument: Number holds ZARMO_IO_BASE */
         ja      8f
-        movl    $Word, %eax
-        movzwl  %di, %edx
-        movl    $Number, %ecx
+        leal    Word, %eax          /* 16-bit addresses, zero-extended */
+        leal    (%di), %edx
+        leal    Number, %ecx
         calll   _Z13ParseHexTokenPKcS0_Rj
         testb   %al, %al
         jz      8f
@@ -109,7 +110,7 @@ Interrupt:
         decw    %ax
 
         movw    $baseDigits, %di
-        movw    $4, %cx
+        movb    $4, %cl                 /* CH is 0 from the register number */
 5:      rolw    $4, %ax
         pushw   %ax
         andb    $0x0F, %al
