@@ -146,9 +146,9 @@ baseDigits:
 notK6:
         .ascii  "not a K6-2+/K6-III+\r\n$"
 virtual86:
-        .ascii  "V86 mode; load it above EMM386 in CONFIG.SYS\r\n$"
+        .ascii  "load it above EMM386 in CONFIG.SYS\r\n$"
 badBase:
-        .ascii  "bad base address; nothing switched on\r\n$"
+        .ascii  "bad base; nothing switched on\r\n$"
 Number:
         .long   ZARMO_IO_BASE
 

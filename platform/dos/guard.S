@@ -14,7 +14,7 @@ _ZN8platform19ProbeRegisterAccessEv:
         pushfl
         popl    %eax
         movl    %eax, %ecx
-        xorl    $0x200000, %eax
+        btcl    $21, %eax
         pushl   %eax
         popfl
         pushfl
@@ -33,7 +33,8 @@ _ZN8platform19ProbeRegisterAccessEv:
         jne     2f
         cmpl    $0x444D4163, %ecx       /* "cAMD" */
         jne     2f
-        movl    $1, %eax
+        xorl    %eax, %eax
+        incw    %ax
         cpuid
         shrw    $4, %ax                 /* AL = family << 4 | model */
         andb    $0xFE, %al

@@ -56,7 +56,7 @@ TEST_F(Driver, RefusesWithOneLineAndWritesNothing) {
   noCpuid.HasCpuid = false;
   intel.Vendor = "GenuineIntel";
   v86.Virtual86 = true;
-  const char *bad = "zarmoini: bad base address; nothing switched on\r\n";
+  const char *bad = "zarmoini: bad base; nothing switched on\r\n";
   const Case cases[] = {
       {" 123", k6, bad},
       {" FFFF", k6, bad},
@@ -66,7 +66,7 @@ TEST_F(Driver, RefusesWithOneLineAndWritesNothing) {
       {" 0000000000000000000000000000FFF0", k6, bad}, // longer than 31
       {"", noCpuid, "zarmoini: not a K6-2+/K6-III+\r\n"},
       {" 0100", intel, "zarmoini: not a K6-2+/K6-III+\r\n"},
-      {"", v86, "zarmoini: V86 mode; load it above EMM386 in CONFIG.SYS\r\n"},
+      {"", v86, "zarmoini: load it above EMM386 in CONFIG.SYS\r\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments);
