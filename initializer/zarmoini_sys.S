@@ -56,17 +56,18 @@ Interrupt:
            tab, and the text ends at the first other control character (DOS
            ends it with CR or LF). The first word is the driver's path, the
            second goes to Word; a third, or a second too long, is bad. BP
-           counts them, as the checks below keep it. AL starts as a blank. */
+           counts them from -2, so that it is 0 with one argument, as the
+           checks below keep it. AL starts as a blank. */
         pushw   %cs
         popw    %es
         movw    $Word, %di
-        xorw    %bp, %bp
+        movw    $-2, %bp
         jmp     3f
 1:      cmpb    $' ', %ah
         ja      2f
         incw    %bp
-2:      cmpw    $2, %bp
-        jne     3f
+2:      testw   %bp, %bp
+        jnz     3f
         stosb
         cmpw    $Word + kWordRoom, %di
         jb      3f
@@ -83,17 +84,16 @@ Interrupt:
 
         calll   _ZN8platform19ProbeRegisterAccessEv
         movw    $notK6, %bx
-        decb    %al
+        decb    %al                     /* refusal 1 leaves 0, 2 leaves 1 */
         jz      8f
         movw    $virtual86, %bx
-        decb    %al
-        jz      8f
+        jns     8f
 
         movw    $badBase, %bx
-        cmpw    $2, %bp
-        jb      4f                      /* no argument: Number holds ZARMO_IO_BASE */
-        ja      8f
-        leal    Word, %eax          /* 16-bit addresses, zero-extended */
+        testw   %bp, %bp
+        js      4f                      /* no argument: Number holds ZARMO_IO_BASE */
+        jnz     8f
+        leal    Word, %eax              /* 16-bit addresses, zero-extended */
         leal    (%di), %edx
         leal    Number, %ecx
         calll   _Z13ParseHexTokenPKcS0_Rj
@@ -107,10 +107,10 @@ Interrupt:
         cltd
         movl    $0xC0000086, %ecx
         wrmsr
-        decw    %ax
 
+        /* The last digit is 0: the base is a multiple of 16. */
         movw    $baseDigits, %di
-        movb    $4, %cl                 /* CH is 0 from the register number */
+        movb    $3, %cl                 /* CH is 0 from the register number */
 5:      rolw    $4, %ax
         pushw   %ax
         andb    $0x0F, %al
