@@ -6,14 +6,12 @@ static bool IsSeparator(char c) { return c == '\f' || c == '\r' || c == ' '; }
 // no other character maps to a letter's lower case.
 static char Fold(char c) { return c | 0x20; }
 
-// 0 to 15 for a hexadecimal digit, 16 for anything else. Narrow types and
-// pointer walks keep this small in the 16-bit builds, which share it.
-static uint8_t DigitValue(char c) {
-  uint8_t d = uint8_t(c - '0');
-  if (d < 10)
-    return d;
-  d = uint8_t(Fold(c) - 'a');
-  return d < 6 ? uint8_t(d + 10) : 16;
+// 0 to 15 for a hexadecimal digit, 16 for anything else.
+static uint8_t DigitValue(uint8_t c) {
+  if (c <= '9')
+    return uint8_t(c - '0');
+  c = uint8_t(Fold(c) - 'a');
+  return c < 6 ? uint8_t(c + 10) : 16;
 }
 
 void TrimToken(TShortText &s, uint8_t capacity) {
@@ -25,32 +23,37 @@ void TrimToken(TShortText &s, uint8_t capacity) {
   s.Length = length;
 }
 
-// The scan runs from the right end leftwards over at most eight digits,
-// so a prefix is whatever the digits and leading zeros leave over.
+// One pass from the left after the suffix, the prefix and the leading
+// zeros: a non-digit restarts the number, so it ends up holding the last
+// eight digits. A byte count and narrow digits keep this small in the
+// 16-bit builds, which share it (tokens are far shorter than 256).
 bool ParseHexToken(const char *first, const char *end, uint32_t &number) {
-  const char *left = end;
-  if (left != first && Fold(left[-1]) == 'h')
-    --left;
+  uint8_t length = uint8_t(end - first);
+  if (length && Fold(first[length - 1]) == 'h')
+    --length;
+  if (length && *first == '$') {
+    ++first;
+    --length;
+  } else if (length >= 2 && *first == '0' && Fold(first[1]) == 'x') {
+    first += 2;
+    length -= 2;
+  }
+  while (length && *first == '0') {
+    ++first;
+    --length;
+  }
+  bool wellFormed = length <= 8;
   uint32_t bits = 0;
-  for (uint8_t shift = 0; left != first && shift < 32; shift += 4) {
-    uint8_t digit = DigitValue(left[-1]);
-    if (digit > 15)
-      break;
-    bits |= uint32_t(digit) << shift;
-    --left;
+  for (; length; --length) {
+    uint8_t digit = DigitValue(*first++);
+    if (digit > 15) {
+      bits = 0;
+      wellFormed = false;
+    } else
+      bits = bits << 4 | digit;
   }
   number = bits;
-  while (left != first && left[-1] == '0')
-    --left;
-  switch (uint8_t(left - first)) {
-  case 0:
-    return true;
-  case 1:
-    return first[0] == '$';
-  case 2:
-    return first[0] == '0' && Fold(first[1]) == 'x';
-  }
-  return false;
+  return wellFormed;
 }
 
 void ParseHex(TShortText &s, THexValue &value, bool &invalid) {
