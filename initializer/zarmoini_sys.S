@@ -48,8 +48,8 @@ Interrupt:
         addw    $0x0D, %di
         xorw    %ax, %ax
         stosb                           /* no units */
-        stosw
-        scasw
+        stosw                           /* offset 0 */
+        scasw                           /* past the segment */
         ldsw    %es:(%di), %si          /* DS:SI: the text after DEVICE= */
 
         /* Words are runs of characters above blank; blanks are space and
