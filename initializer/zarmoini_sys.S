@@ -146,7 +146,7 @@ baseDigits:
 notK6:
         .ascii  "not a K6-2+/K6-III+\r\n$"
 virtual86:
-        .ascii  "load it above EMM386 in CONFIG.SYS\r\n$"
+        .ascii  "V86 mode; load it above EMM386 in CONFIG.SYS\r\n$"
 badBase:
         .ascii  "bad base; nothing switched on\r\n$"
 Number:

@@ -66,7 +66,7 @@ TEST_F(Driver, RefusesWithOneLineAndWritesNothing) {
       {" 0000000000000000000000000000FFF0", k6, bad}, // longer than 31
       {"", noCpuid, "zarmoini: not a K6-2+/K6-III+\r\n"},
       {" 0100", intel, "zarmoini: not a K6-2+/K6-III+\r\n"},
-      {"", v86, "zarmoini: load it above EMM386 in CONFIG.SYS\r\n"},
+      {"", v86, "zarmoini: V86 mode; load it above EMM386 in CONFIG.SYS\r\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments);
