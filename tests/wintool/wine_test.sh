@@ -70,10 +70,12 @@ rm -rf "$logs"
 mkdir -p "$logs"
 . "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
-# Each group has its own X server on a display that it picks itself.
+# Each group has its own X server on a display that it picks itself. It
+# must not reset when a client leaves (a probe, or Wine between two
+# launches), or it refuses the next client meanwhile.
 start_display() {
   local number=$logs/display
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$number" \
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$number" \
     >/dev/null 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do
