@@ -21,24 +21,24 @@ static void SwitchBlock(bool on) {
 }
 
 bool WriteControlPort() {
-  if (kGuardWrite)
+  if constexpr (kGuardWrite)
     platform::GuardControlPort();
   SwitchBlock(true);
   bool ok = platform::OutControlPort(PortValue);
   SwitchBlock(false);
-  if (kGuardWrite)
+  if constexpr (kGuardWrite)
     platform::UnguardControlPort();
   return ok;
 }
 
 bool ReadControlPort() {
   uint32_t value;
-  if (kGuardRead)
+  if constexpr (kGuardRead)
     platform::GuardControlPort();
   SwitchBlock(true);
   bool ok = platform::InControlPort(&value);
   SwitchBlock(false);
-  if (kGuardRead)
+  if constexpr (kGuardRead)
     platform::UnguardControlPort();
   if (ok)
     PortValue = (uint16_t)value;
