@@ -11,10 +11,7 @@ namespace {
 using namespace emu_test;
 
 TEST(Counting, CountsEachInstructionOnceAndRepOnce) {
-  TempDir dir;
-  Config config;
-  config.DriveC = dir.path();
-  Result result = k6emu::Run(config, Fixture("count.com"), "");
+  Result result = RunFixture("count.com", "");
   ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
   EXPECT_EQ(result.Instructions, 5u);
 }

@@ -86,11 +86,17 @@ struct ScriptRun {
   std::vector<std::string> lines; // the script's report lines
 };
 
-inline ScriptRun RunScript(Config config, const std::string &script) {
+// Runs a fixture program, on an empty drive C unless config names one.
+inline Result RunFixture(const std::string &name, const std::string &tail,
+                         Config config = Config()) {
   static TempDir dir;
   if (config.DriveC.empty())
     config.DriveC = dir.path();
-  ScriptRun run{k6emu::Run(config, Fixture("script.com"), " " + script), {}};
+  return k6emu::Run(config, Fixture(name), tail);
+}
+
+inline ScriptRun RunScript(const Config &config, const std::string &script) {
+  ScriptRun run{RunFixture("script.com", " " + script, config), {}};
   std::istringstream lines(run.result.Stderr);
   std::string line;
   while (std::getline(lines, line)) {

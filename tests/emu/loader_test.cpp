@@ -39,11 +39,8 @@ uint16_t WordAt(const std::string &bytes, size_t at) {
 class Loading : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(Loading, EntersAsDosLeavesAProgram) {
-  TempDir dir;
-  Config config;
-  config.DriveC = dir.path();
   std::string name = GetParam();
-  Result result = k6emu::Run(config, Fixture(name), " hello  world");
+  Result result = RunFixture(name, " hello  world");
   ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
   EXPECT_EQ(result.ExitCode, 0);
   EntryState state = ParseEntry(result.Stdout);
@@ -79,11 +76,7 @@ INSTANTIATE_TEST_SUITE_P(ComAndComLikeMz, Loading,
                          [](const auto &info) { return Safe(info.param); });
 
 TEST(LoadingTail, IsCutTo126Bytes) {
-  TempDir dir;
-  Config config;
-  config.DriveC = dir.path();
-  Result result =
-      k6emu::Run(config, Fixture("entry.com"), std::string(200, 'x'));
+  Result result = RunFixture("entry.com", std::string(200, 'x'));
   ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
   EntryState state = ParseEntry(result.Stdout);
   EXPECT_EQ(uint8_t(state.psp[0x80]), 126);
@@ -92,10 +85,7 @@ TEST(LoadingTail, IsCutTo126Bytes) {
 }
 
 TEST(LoadingMz, AppliesRelocationsAndHeaderSegments) {
-  TempDir dir;
-  Config config;
-  config.DriveC = dir.path();
-  Result result = k6emu::Run(config, Fixture("reloc.exe"), "");
+  Result result = RunFixture("reloc.exe", "");
   ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
   EXPECT_EQ(result.Stdout, "reloc ok");
   EXPECT_EQ(result.ExitCode, 42) << "1: a segment register is off";
