@@ -1,4 +1,4 @@
-#include "patcher/hex_input.h"
+#include "core/hex_input.h"
 
 static bool IsSeparator(char c) { return c == '\f' || c == '\r' || c == ' '; }
 

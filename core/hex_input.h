@@ -20,9 +20,10 @@ struct THexValue {
 // capacity characters.
 void TrimToken(TShortText &s, uint8_t capacity);
 
-// Parses the token from first up to end (no separators in it) into
-// number, the digits read even when the text is not well-formed; returns
-// whether it is. The initializer's driver reads its argument with it.
+// Parses the token from first up to end (no separators in it, at most 255
+// characters: its length is kept in a byte) into number, the digits read
+// even when the text is not well-formed; returns whether it is. The
+// initializer's driver reads its argument with it.
 bool ParseHexToken(const char *first, const char *end, uint32_t &number);
 
 // Leaves s holding its token and parses it. value holds the digits read

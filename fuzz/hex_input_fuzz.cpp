@@ -5,7 +5,7 @@
 
 #include "fuzz/finding.h"
 #include "fuzz/hex_reference.h"
-#include "patcher/hex_input.h"
+#include "core/hex_input.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
    ahead of all but the first instructions, and it is the only copy of the
    base in the file: the register value is loaded from it, and the port
    probe reads it. */
+#include "platform/dos/k6.h"
 #include "zarmo/shipped.h"
 
         .code16
@@ -25,7 +26,7 @@ _start:
         movl    $ZARMO_IO_BASE + 1, %eax /* EPMR: EN set, block at the base */
         IoBaseWord = . - 4
         cltd
-        movl    $0xC0000086, %ecx
+        movl    $ZARMO_EPMR, %ecx
         wrmsr
         jmp     1f
 
@@ -36,7 +37,7 @@ _start:
 3:      cmpb    $2, %bl
         jne     1f
         movw    IoBaseWord, %dx
-        addb    $7, %dl
+        addb    $ZARMO_CONTROL_PORT - ZARMO_IO_BASE - 1, %dl
         inl     %dx, %eax
         incl    %eax
         jz      1f

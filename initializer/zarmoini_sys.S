@@ -7,9 +7,12 @@
    functions are not up yet; zarmoini.com in autoexec.bat still creates the
    marker file.
 
-   The argument is a hexadecimal number read by the patch utility's reader
-   and judged as its address prompt judges it (at most FFFF, a multiple of
-   16). On a bad argument nothing is switched on. */
+   The argument is a hexadecimal number of at most 31 characters, read by
+   the reader the patch utility's address prompt uses. It must be a
+   multiple of 16 from 0100 to FFF0: the system board owns every port
+   below 0100h (DMA, interrupt controllers, timer, keyboard). On a bad
+   argument nothing is switched on. */
+#include "platform/dos/k6.h"
 #include "zarmo/shipped.h"
 
         .code16
@@ -68,10 +71,11 @@ Interrupt:
         incw    %bp
 2:      testw   %bp, %bp
         jnz     3f
-        stosb
         cmpw    $Word + kWordRoom, %di
-        jb      3f
-        incw    %bp
+        cmc
+        adcw    $0, %bp                 /* no room for it: too long */
+        jnz     3f
+        stosb
 3:      movb    %al, %ah
         lodsb
         cmpb    $' ', %al
@@ -102,10 +106,12 @@ Interrupt:
 4:      movl    Number, %eax
         testl   $0xFFFF000F, %eax
         jnz     8f
+        cmpb    $1, %ah                 /* the system board's ports */
+        jb      8f
 
         incw    %ax                     /* EPMR: EN set, block at the base */
         cltd
-        movl    $0xC0000086, %ecx
+        movl    $ZARMO_EPMR, %ecx
         wrmsr
 
         /* The last digit is 0: the base is a multiple of 16. */

@@ -1,6 +1,6 @@
 #include "patcher/patch_run.h"
 
-#include "patcher/hex_input.h"
+#include "core/hex_input.h"
 #include "patcher/patch_table.h"
 #include "platform/platform.h"
 

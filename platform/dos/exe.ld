@@ -40,7 +40,8 @@ SECTIONS
 
   .text.head 0x100 : {
     KEEP(*(.text.crt0))
-    /* The DOS layer fills the room before the port routines. */
+    /* The DOS layer's routines go ahead of the port routines; the link
+       fails when they outgrow the room up to the fixed address. */
     */platform/dos/*.obj(.text .text.*)
   }
   .portcode (OUT_PORT_WORD != 0 ? OUT_PORT_WORD + 0xE0 - 1 : .) : {

@@ -8,7 +8,7 @@
    CPUID exists when the ID flag (EFLAGS bit 21) can be toggled; a 386 and
    most 486s cannot. SMSW is not privileged and shows PE set in V86 mode. */
         .code16
-        .section .text.guard,"ax",@progbits
+        .section .text.probe,"ax",@progbits
         .globl  _ZN8platform19ProbeRegisterAccessEv
 _ZN8platform19ProbeRegisterAccessEv:
         pushfl

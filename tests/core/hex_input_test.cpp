@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "patcher/hex_input.h"
+#include "core/hex_input.h"
 
 namespace {
 
