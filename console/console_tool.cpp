@@ -53,19 +53,31 @@ static void PrintWithLabel(char (&line)[N], const char *label) {
 
 #if ZARMO_STANDALONE
 // The register write faults on another processor and traps under a memory
-// manager or in a DOS box, so refuse before touching anything. The exit
-// code tells the two apart.
-static void RequireRegisterAccess() {
-  platform::RegisterAccess access = platform::ProbeRegisterAccess();
-  if (access == platform::RegisterAccess::Allowed)
-    return;
+// manager or in a DOS box unless a VCPI server takes the program to level
+// 0, so refuse before touching anything. The exit code tells the two
+// apart.
+[[noreturn]] static void Refuse(platform::RegisterAccess access) {
   Print(access == platform::RegisterAccess::NotK6
             ? "zarmo: not a K6-2+ or K6-III+ processor; nothing changed." CRLF
             : "zarmo: memory manager or DOS box found; use zarmow." CRLF);
   platform::Exit((int)access);
 }
+
+static void RequireRegisterAccess() {
+  platform::RegisterAccess access = platform::ProbeRegisterAccess();
+  if (access != platform::RegisterAccess::Allowed)
+    Refuse(access);
+}
+
+// A VCPI server that refuses the switch leaves zarmo where a manager
+// without VCPI does, with nothing touched.
+static void RequireAccessMade(bool made) {
+  if (!made)
+    Refuse(platform::RegisterAccess::Virtual86);
+}
 #else
 static void RequireRegisterAccess() {}
+static void RequireAccessMade(bool) {}
 #endif
 
 static void ReportMultiplier() {
@@ -78,6 +90,7 @@ static void ReportMultiplier() {
   // DOS never refuses the port; a system that did would leave no setting
   // to report.
   const TMultiplierSetting *setting = ReadCurrentSetting();
+  RequireAccessMade(setting);
   if (!setting)
     return;
   PrintWithLabel(sReportLine, setting->Label);
@@ -96,7 +109,7 @@ static bool SetMultiplier(const TWord &word) {
   if (!setting)
     return false;
   RequireRegisterAccess();
-  ApplySetting(setting->Index);
+  RequireAccessMade(ApplySetting(setting->Index));
   PrintWithLabel(sSetLine, setting->Label);
   ClearMarker();
   return true;

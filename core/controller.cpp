@@ -8,41 +8,70 @@ static constexpr bool kStandalone = ZARMO_STANDALONE;
 
 uint16_t PortValue;
 
-// A write starts a transition, so it runs guarded wherever the program
-// owns the processor. The standalone build guards its reads as well, so
-// that no interrupt finds the block switched on; one guard for both keeps
-// zarmo within its 2 KiB.
+// A DOS tool owns the processor and guards its writes, which start a
+// transition: each runs as a privileged step, at level 0 with interrupts
+// off, with the caches off and flushed. The standalone build guards its
+// reads as well, so that no interrupt finds the block switched on; one
+// guard for both keeps zarmo small.
 static constexpr bool kGuardWrite = ZARMO_GUARDED;
 static constexpr bool kGuardRead = ZARMO_GUARDED && kStandalone;
+
+// What the last access found; the steps take no arguments.
+static bool sPortOk;
+static uint32_t sPortIn;
 
 static void SwitchBlock(bool on) {
   if (kStandalone)
     platform::WritePowerRegister(on ? kIoBase + 1u : kIoBase);
 }
 
-bool WriteControlPort() {
-  if constexpr (kGuardWrite)
-    platform::GuardControlPort();
+static void OutStep() {
   SwitchBlock(true);
-  bool ok = platform::OutControlPort(PortValue);
+  sPortOk = platform::OutControlPort(PortValue);
   SwitchBlock(false);
-  if constexpr (kGuardWrite)
-    platform::UnguardControlPort();
-  return ok;
+}
+
+static void InStep() {
+  SwitchBlock(true);
+  sPortOk = platform::InControlPort(&sPortIn);
+  SwitchBlock(false);
+}
+
+static void GuardedOutStep() {
+  platform::GuardControlPort();
+  OutStep();
+  platform::UnguardControlPort();
+}
+
+static void GuardedInStep() {
+  platform::GuardControlPort();
+  InStep();
+  platform::UnguardControlPort();
+}
+
+// Where level 0 cannot be reached (a DOS box, a manager without VCPI)
+// zarmow still turns interrupts off, and the system that runs the box
+// owns the caches; zarmo cannot switch the block there at all.
+bool WriteControlPort() {
+  sPortOk = false;
+  if constexpr (kGuardWrite) {
+    if (!platform::RunPrivileged(GuardedOutStep) && !kStandalone)
+      platform::RunUninterrupted(OutStep);
+  } else {
+    OutStep();
+  }
+  return sPortOk;
 }
 
 bool ReadControlPort() {
-  uint32_t value;
+  sPortOk = false;
   if constexpr (kGuardRead)
-    platform::GuardControlPort();
-  SwitchBlock(true);
-  bool ok = platform::InControlPort(&value);
-  SwitchBlock(false);
-  if constexpr (kGuardRead)
-    platform::UnguardControlPort();
-  if (ok)
-    PortValue = (uint16_t)value;
-  return ok;
+    platform::RunPrivileged(GuardedInStep);
+  else
+    InStep();
+  if (sPortOk)
+    PortValue = (uint16_t)sPortIn;
+  return sPortOk;
 }
 
 bool ApplySetting(unsigned index) {

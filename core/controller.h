@@ -25,14 +25,15 @@ constexpr uint16_t kIoBase = ZARMO_IO_BASE;
 
 extern uint16_t PortValue;
 
-// Each returns false when the system refused the port access.
+// Each returns false when the system refused the port access, or when
+// zarmo finds no way to privilege level 0.
 bool WriteControlPort();
 bool ReadControlPort();
 // Writes the control word of setting 1..8; false, writing nothing, for an
 // index that has no setting.
 bool ApplySetting(unsigned index);
 // The setting the port holds (every port value decodes to one), or null
-// when the access was refused.
+// when the access was refused or could not be made.
 const TMultiplierSetting *ReadCurrentSetting();
 
 bool MarkerPresent();

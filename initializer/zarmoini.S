@@ -3,8 +3,10 @@
    creates the marker file that tells the other tools no multiplier has been
    applied yet. Silent on success; otherwise one line and the refusal code
    of platform::ProbeRegisterAccess as exit code (1 not a K6-2+/K6-III+,
-   2 virtual-8086 mode). In virtual-8086 mode a block that zarmoini.sys has
-   switched on from config.sys makes it a normal boot.
+   2 virtual-8086 mode without a way to level 0). Under a memory manager
+   that is a VCPI server the register is written at level 0 as in real
+   mode; under one that is not, a block that zarmoini.sys has switched on
+   from config.sys makes it a normal boot.
 
    The patch utility rewrites the word at the patch table's file offset,
    ahead of all but the first instructions, and it is the only copy of the
@@ -17,25 +19,34 @@
         .section .text.comhead,"ax",@progbits
         .globl  _start, IoBaseWord
 _start:
-        calll   _ZN8platform19ProbeRegisterAccessEv
-        xchgw   %ax, %bx                /* BL: the refusal code */
-        testb   %bl, %bl
-        jnz     3f
-        /* The low word of this immediate is IoBaseWord. */
+        jmp     Main
+
+        /* A privileged step. The low word of its immediate is IoBaseWord. */
         .org    ZARMOINI_BASE_WORD - 2, 0x90
+SwitchBlockOn:
         movl    $ZARMO_IO_BASE + 1, %eax /* EPMR: EN set, block at the base */
         IoBaseWord = . - 4
         cltd
         movl    $ZARMO_EPMR, %ecx
         wrmsr
-        jmp     1f
+        retl
 
-        /* In virtual-8086 mode zarmoini.sys may have switched the block on
-           from config.sys: then the control port at base + 8 answers, and
-           this is a normal boot. A port that nothing answers reads all
-           ones. */
-3:      cmpb    $2, %bl
-        jne     1f
+/* BL: the refusal code, kept by DOS and by the way to level 0. */
+Main:
+        movb    $1, %bl
+        calll   ProbeProcessor
+        jnz     1f
+        movl    $SwitchBlockOn, %eax
+        calll   _ZN8platform13RunPrivilegedEPFvvE
+        movb    $0, %bl
+        testb   %al, %al
+        jnz     1f
+
+        /* No way to level 0 under the memory manager, but zarmoini.sys may
+           have switched the block on from config.sys: then the control
+           port at base + 8 answers, and this is a normal boot. A port that
+           nothing answers reads all ones. */
+        movb    $2, %bl
         movw    IoBaseWord, %dx
         addb    $ZARMO_CONTROL_PORT - ZARMO_IO_BASE - 1, %dl
         inl     %dx, %eax

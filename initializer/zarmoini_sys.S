@@ -1,11 +1,13 @@
 /* zarmoini.sys: "DEVICE=C:\ZARMO\ZARMOINI.SYS [base]" in config.sys, above
-   the memory manager's line. Its INIT runs zarmoini.com's processor and
-   virtual-8086 checks, switches the power-management I/O block on at the
-   base (ZARMO_IO_BASE when no argument is given), prints one line and
-   installs nothing: the break address it returns is its own load address,
-   so DOS (3.3 and later) drops it. It touches no file, as DOS's file
-   functions are not up yet; zarmoini.com in autoexec.bat still creates the
-   marker file.
+   the memory manager's line, or below it where that is a VCPI server. Its
+   INIT runs zarmoini.com's processor check, reaches privilege level 0 as
+   zarmoini.com does (the INT 67h vector is read from the interrupt table,
+   as INIT may not ask DOS for it), switches the power-management I/O
+   block on at the base (ZARMO_IO_BASE when no argument is given), prints
+   one line and installs nothing: the break address it returns is its own
+   load address, so DOS (3.3 and later) drops it. It touches no file, as
+   DOS's file functions are not up yet; zarmoini.com in autoexec.bat still
+   creates the marker file.
 
    The argument is a hexadecimal number of at most 31 characters, read by
    the reader the patch utility's address prompt uses. It must be a
@@ -31,8 +33,8 @@ Strategy:
         lret
 
 /* The one request this driver sees is INIT: DOS drops it afterwards.
-   It uses about 70 bytes of DOS's stack.
-   Every register and the flags come back; the compiled reader addresses through 32-bit
+   It runs on DOS's stack, which the way to level 0 shares. Every register
+   and the flags come back; the compiled reader addresses through 32-bit
    registers, so ESP's upper half is cleared while it runs. */
 Interrupt:
         pushfw
@@ -46,6 +48,13 @@ Interrupt:
         popw    %ds
 
         lesw    Request, %di
+        /* The end of the memory DOS lets it use: the page tables for level
+           0 must lie below it. */
+        movzwl  %es:0x10(%di), %eax
+        shll    $4, %eax
+        movzwl  %es:0x0E(%di), %edx
+        addl    %edx, %eax
+        movl    %eax, Level0Limit
         movw    $0x0100, %es:3(%di)     /* done */
         movw    %cs, %es:0x10(%di)      /* keep nothing: end = load address */
         addw    $0x0D, %di
@@ -86,12 +95,13 @@ Interrupt:
         pushw   %cs
         popw    %ds
 
-        calll   _ZN8platform19ProbeRegisterAccessEv
+        calll   ProbeProcessor
         movw    $notK6, %bx
-        decb    %al                     /* refusal 1 leaves 0, 2 leaves 1 */
-        jz      8f
+        jnz     8f
+        calll   _ZN8platform16CanRunPrivilegedEv
         movw    $virtual86, %bx
-        jns     8f
+        testb   %al, %al
+        jz      8f
 
         movw    $badBase, %bx
         testw   %bp, %bp
@@ -109,14 +119,16 @@ Interrupt:
         cmpb    $1, %ah                 /* the system board's ports */
         jb      8f
 
-        incw    %ax                     /* EPMR: EN set, block at the base */
-        cltd
-        movl    $ZARMO_EPMR, %ecx
-        wrmsr
+        movl    $SwitchBlockOn, %eax
+        calll   _ZN8platform13RunPrivilegedEPFvvE
+        movw    $virtual86, %bx         /* the server refused the switch */
+        testb   %al, %al
+        jz      8f
+        movw    Number, %ax
 
         /* The last digit is 0: the base is a multiple of 16. */
         movw    $baseDigits, %di
-        movb    $3, %cl                 /* CH is 0 from the register number */
+        movw    $3, %cx
 5:      rolw    $4, %ax
         pushw   %ax
         andb    $0x0F, %al
@@ -141,6 +153,15 @@ Interrupt:
         popal
         popfw
         lret
+
+/* A privileged step: EPMR with EN set, block at the base. */
+SwitchBlockOn:
+        movl    Number, %eax
+        incw    %ax
+        cltd
+        movl    $ZARMO_EPMR, %ecx
+        wrmsr
+        retl
 
         .section .rodata.zarmoini,"a",@progbits
 prefix:

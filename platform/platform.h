@@ -17,19 +17,31 @@ bool OutControlPort(uint32_t value);
 bool InControlPort(uint32_t *value);
 
 // WRMSR to the power-management register 0xC0000086, EDX = 0, EAX = low.
+// A privileged step: it runs only through RunPrivileged.
 void WritePowerRegister(uint32_t low);
 
-// The guard of a control-port access, DOS only. A write starts a
-// transition, and during its stop grant the processor does not answer the
-// bus's snoop cycles, so a bus master moving data then would hang the
-// machine. GuardControlPort turns interrupts off and, outside virtual-8086
-// mode (where CR0 writes and WBINVD trap), the caches off, and flushes
-// them; UnguardControlPort puts CR0 and FLAGS back as they were.
+// The cache bracket of a control-port access, DOS only, for a privileged
+// step. A write starts a transition, and during its stop grant the
+// processor does not answer the bus's snoop cycles, so a bus master moving
+// data then would hang the machine. GuardControlPort turns the caches off
+// and flushes them; UnguardControlPort puts CR0 back as it was.
 void GuardControlPort();
 void UnguardControlPort();
 
+// Privilege level 0, DOS only, where the privileged steps (WRMSR, moves to
+// CR0, WBINVD) run: in real mode directly, under a memory manager that is
+// a VCPI server in protected mode, switched to and straight back. A step
+// touches no segment register and calls neither DOS nor the BIOS.
+// CanRunPrivileged finds out once whether level 0 can be reached here;
+// RunPrivileged runs step there with interrupts off, or returns false
+// without running it. RunUninterrupted runs step with interrupts off
+// where the program is.
+bool CanRunPrivileged();
+bool RunPrivileged(void (*step)());
+void RunUninterrupted(void (*step)());
+
 // Whether the power-management register may be written here: only on an
-// AMD K6-2+ or K6-III+, and not in virtual-8086 mode, where WRMSR traps.
+// AMD K6-2+ or K6-III+, and only where level 0 can be reached.
 enum class RegisterAccess : uint8_t { Allowed, NotK6, Virtual86 };
 RegisterAccess ProbeRegisterAccess();
 

@@ -27,6 +27,7 @@ SECTIONS
   .bss (NOLOAD) : {
     __bss_start = .;
     *(.bss .bss.* COMMON)
+    *(.pages)
     __bss_end = .;
   }
   ASSERT(__bss_end <= 0xF000, "program does not leave room for its stack")

@@ -41,8 +41,9 @@ SECTIONS
   .text.head 0x100 : {
     KEEP(*(.text.crt0))
     /* The DOS layer's routines go ahead of the port routines; the link
-       fails when they outgrow the room up to the fixed address. */
-    */platform/dos/*.obj(.text .text.*)
+       fails when they outgrow the room up to the fixed address. The way
+       to level 0 is too large for it. */
+    EXCLUDE_FILE(*level0.S.obj) */platform/dos/*.obj(.text .text.*)
   }
   .portcode (OUT_PORT_WORD != 0 ? OUT_PORT_WORD + 0xE0 - 1 : .) : {
     KEEP(*(.portcode))
@@ -61,6 +62,7 @@ SECTIONS
   .bss (NOLOAD) : {
     __bss_start = .;
     *(.bss .bss.* COMMON)
+    *(.pages)
     __bss_end = .;
   }
   ASSERT(__bss_end <= 0xF000, "program does not leave room for its stack")

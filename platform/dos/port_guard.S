@@ -1,50 +1,33 @@
 /* void platform::GuardControlPort()
    void platform::UnguardControlPort()
 
-   Interrupts stay off for the whole access, and CR0.CD goes on and WBINVD
-   writes back and empties the caches: a write starts a transition, and in
-   its stop grant the processor does not answer a bus master's snoop
-   cycles, which then find nothing to ask for. In virtual-8086 mode CR0
-   writes and WBINVD trap and the system that runs the DOS box owns the
-   caches, so there only FLAGS is saved. zarmo's guard has refused that
-   mode before, so zarmo does not look. The state waits in memory, as the
-   caller's frame lies between the two calls. */
+   The cache bracket of a control-port access, run at privilege level 0
+   (platform::RunPrivileged), which also keeps interrupts off: CR0.CD goes
+   on and WBINVD writes back and empties the caches, for a write starts a
+   transition, and in its stop grant the processor does not answer a bus
+   master's snoop cycles, which then find nothing to ask for. Unguard
+   writes back exactly the CR0 that Guard read; in protected mode that
+   keeps PE and PG. The value waits in memory, as the caller's frame lies
+   between the two calls. */
         .code16
         .section .text.port_guard,"ax",@progbits
         .globl  _ZN8platform16GuardControlPortEv
         .globl  _ZN8platform18UnguardControlPortEv
 _ZN8platform16GuardControlPortEv:
-        pushfw
-        popw    SavedFlags
-        cli
-#if !ZARMO_STANDALONE
-        smsw    %ax
-        testb   $1, %al
-        jnz     1f
-#endif
         movl    %cr0, %eax
         movl    %eax, SavedCr0
         btsl    $30, %eax
         movl    %eax, %cr0
         wbinvd
-1:      retl
+        retl
 
 _ZN8platform18UnguardControlPortEv:
-#if !ZARMO_STANDALONE
-        smsw    %ax
-        testb   $1, %al
-        jnz     1f
-#endif
         movl    SavedCr0, %eax
         movl    %eax, %cr0
-1:      pushw   SavedFlags
-        popfw
         retl
 
         .section .bss.port_guard,"aw",@nobits
-        .balign 2
-SavedFlags:
-        .skip   2
+        .balign 4
 SavedCr0:
         .skip   4
 

@@ -1,16 +1,28 @@
 /* platform::RegisterAccess platform::ProbeRegisterAccess()
+   ProbeProcessor (for the initializers): ZF and AL = 0 on a K6-2+/K6-III+
 
    0 (allowed) only on AuthenticAMD family 5 model 12 or 13, the K6-2+ and
    K6-III+ (their name strings are unreliable, so the signature decides),
-   and only outside virtual-8086 mode; 1 on any other processor; 2 under
-   a memory manager or in a DOS box, where WRMSR traps.
+   and only where the privileged steps can run (real mode, or a VCPI
+   server under a memory manager); 1 on any other processor; 2 in a DOS
+   box or under a memory manager that offers no way to level 0, where
+   WRMSR traps. The processor is checked first: nothing else is asked on
+   one that fails.
 
    CPUID exists when the ID flag (EFLAGS bit 21) can be toggled; a 386 and
-   most 486s cannot. SMSW is not privileged and shows PE set in V86 mode. */
+   most 486s cannot. */
         .code16
         .section .text.probe,"ax",@progbits
-        .globl  _ZN8platform19ProbeRegisterAccessEv
+        .globl  _ZN8platform19ProbeRegisterAccessEv, ProbeProcessor
 _ZN8platform19ProbeRegisterAccessEv:
+        calll   ProbeProcessor
+        jnz     1f
+        calll   _ZN8platform16CanRunPrivilegedEv
+        xorb    $1, %al
+        shlb    $1, %al
+1:      retl
+
+ProbeProcessor:
         pushfl
         popl    %eax
         movl    %eax, %ecx
@@ -40,12 +52,10 @@ _ZN8platform19ProbeRegisterAccessEv:
         andb    $0xFE, %al
         cmpb    $0x5C, %al
 2:      popl    %ebx
-        jne     1f
-        smsw    %ax
-        andb    $1, %al
-        shlb    $1, %al
-        retl
+        movb    $0, %al
+        je      3f
 1:      movb    $1, %al
-        retl
+        testb   %al, %al
+3:      retl
 
         .section .note.GNU-stack,"",@progbits

@@ -16,6 +16,7 @@ SECTIONS
 
   .bss (NOLOAD) : {
     *(.bss .bss.* COMMON)
+    *(.pages)
   }
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.debug*) }
 }
