@@ -6,6 +6,7 @@
 // DOS keeps of it.
 #include "emu/machine_impl.h"
 
+#include <ctype.h>
 #include <string.h>
 
 namespace k6emu {
@@ -39,7 +40,8 @@ bool Machine::LoadDriver(const std::string &driverPath,
     return Fail(Outcome::LoadError,
                 driverPath + " is too short for a device header");
   std::string base = driverPath.substr(driverPath.find_last_of('/') + 1);
-  std::string text = "C:\\" + DosName(base) + arguments + '\r';
+  std::string text =
+      DeviceText(config_.DeviceForm, "C:\\" + DosName(base), arguments);
   if (text.size() > size_t(kStub - kText))
     return Fail(Outcome::LoadError, "the DEVICE= text is too long");
   memcpy(mem_ + Linear(kDeviceSegment, 0), image->data(), image->size());
@@ -160,4 +162,23 @@ Result Machine::RunDevice(const std::string &driverPath,
 }
 
 } // namespace detail
+
+std::string DeviceText(DeviceForm form, const std::string &path,
+                       const std::string &arguments) {
+  std::string line = path + arguments;
+  switch (form) {
+  case DeviceForm::MsDos:
+    break;
+  case DeviceForm::MsDosBare:
+    if (arguments.empty())
+      return line + " \n";
+    break;
+  case DeviceForm::FreeDos:
+    for (char &c : line)
+      c = char(toupper((unsigned char)c));
+    return line + std::string(" \r\n\0", 4);
+  }
+  return line + "\r\n";
+}
+
 } // namespace k6emu

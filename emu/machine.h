@@ -37,6 +37,14 @@ struct PowerState {
   bool BvcWritten = false;   // until the first write, IBF (bits 7..5) reads 0
 };
 
+// How the kernel hands a driver the text of its DEVICE= line (the far
+// pointer at 12h of the INIT request); drivers meet all three in the field.
+enum class DeviceForm {
+  MsDos,     // the line as written, case kept, then CR LF
+  MsDosBare, // as MsDos, but with no argument the path, a blank and LF
+  FreeDos,   // the line upper-cased, then a blank, CR, LF and NUL
+};
+
 struct Config {
   std::string DriveC;     // host folder for C:\ (required)
   std::string CurrentDir; // host folder of the current directory; empty: DriveC
@@ -52,6 +60,7 @@ struct Config {
   // a transition started with interrupts on, or the cache on or not
   // flushed, ends the run as a Hang, as the chip misses the snoop cycles.
   bool BusMaster = false;
+  k6emu::DeviceForm DeviceForm = k6emu::DeviceForm::MsDos; // LoadDevice only
 };
 
 // CR0 and FLAGS at entry: ET with the caches on, as a BIOS leaves CR0, and
@@ -100,14 +109,20 @@ Result Run(const Config &config, const std::string &programPath,
            const std::string &commandTail);
 
 // Loads a device driver as DOS does for a DEVICE= line in config.sys: the
-// flat image at offset 0 of a paragraph, an INIT request whose text is the
-// driver's DOS path (C:\ and its name), then arguments as given (a blank
-// first, as for a command tail) and CR, a far call to its strategy routine
-// and one to its interrupt routine. Each call must return every register,
-// the segment registers included. Only INT 21h functions 01h-0Ch and 30h
-// exist during INIT. The driver must set the done bit and keep no memory.
+// flat image at offset 0 of a paragraph, an INIT request whose text is
+// DeviceText(config.DeviceForm, the driver's DOS path, arguments), a far
+// call to its strategy routine and one to its interrupt routine. Each call
+// must return every register, the segment registers included. Only INT 21h
+// functions 01h-0Ch and 30h exist during INIT. The driver must set the done
+// bit and keep no memory.
 Result LoadDevice(const Config &config, const std::string &driverPath,
                   const std::string &arguments);
+
+// The text after DEVICE= as a kernel of this form builds it from the
+// driver's DOS path (e.g. C:\ZARMOINI.SYS) and its arguments as written (a
+// blank first, as for a command tail; empty for none).
+std::string DeviceText(DeviceForm form, const std::string &path,
+                       const std::string &arguments);
 
 // One line per access, e.g. "OUT   0xFFF8 32 0x0000126A"; a transition's
 // line ends in its guard, e.g. " IF=0 CD=1 flushed=1".

@@ -1,16 +1,14 @@
 // k6emu: runs a DOS program on the emulated K6-2+ machine from the shell.
-#include <ctype.h>
-#include <errno.h>
+// Only the front end: it reads the options, runs, and prints the report.
+#include <getopt.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "emu/cli_text.h"
 #include "emu/machine.h"
+#include "emu/state_file.h"
 
 namespace {
 
@@ -47,6 +45,10 @@ const char kUsage[] =
     "                     stderr; exit status 0, or 125 when it breaks DOS's\n"
     "                     rules (a changed register, the done bit clear,\n"
     "                     memory kept, a call INIT may not make)\n"
+    "  --device-form FORM the text as this kernel builds it: msdos (the line\n"
+    "                     as written, then CR LF; the default), msdos-bare\n"
+    "                     (as msdos, but with no ARGS the path, a blank and\n"
+    "                     LF), freedos (upper-cased, then blank CR LF NUL)\n"
     "  --v86              virtual-8086 mode: SMSW shows PE, WRMSR/RDMSR trap\n"
     "  --bus-master       a bus master is moving data: a transition started\n"
     "                     with interrupts on, or the cache on or not flushed,\n"
@@ -78,99 +80,47 @@ const char kUsage[] =
   exit(125);
 }
 
-uint64_t Number(const std::string &option, const char *text) {
-  errno = 0;
-  char *end = nullptr;
-  unsigned long long value = strtoull(text, &end, 0);
-  if (errno || !*text || *end || text[0] == '-')
+uint64_t Number(const std::string &option, const std::string &text) {
+  uint64_t value;
+  if (!k6emu::ParseNumber(text, &value))
     Die(option + ": not a number: " + text);
   return value;
 }
 
-std::string Unescape(const std::string &text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c != '\\' || i + 1 == text.size()) {
-      out += c;
-      continue;
-    }
-    char e = text[++i];
-    switch (e) {
-    case 't':
-      out += '\t';
+void ParseCpu(const std::string &option, const std::string &text,
+              k6emu::Cpu *cpu) {
+  std::string parts[4];
+  int n = 0;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    if (n == 4)
+      Die(option + ": VENDOR,FAMILY,MODEL[,STEPPING]");
+    parts[n++] = text.substr(start, comma - start);
+    if (comma == std::string::npos)
       break;
-    case 'r':
-      out += '\r';
-      break;
-    case 'n':
-      out += '\n';
-      break;
-    case '0':
-      out += '\0';
-      break;
-    case 'a':
-      out += '\a';
-      break;
-    case 'b':
-      out += '\b';
-      break;
-    case 'e':
-      out += '\x1B';
-      break;
-    case 'x': {
-      int value = 0, digits = 0;
-      while (digits < 2 && i + 1 < text.size() &&
-             isxdigit((unsigned char)text[i + 1])) {
-        char h = text[++i];
-        value = value * 16 +
-                (isdigit((unsigned char)h) ? h - '0' : (tolower(h) - 'a' + 10));
-        ++digits;
-      }
-      if (!digits)
-        Die("--tail: \\x needs hex digits");
-      out += char(value);
-      break;
-    }
-    default:
-      out += e; // \\, \", \' and the like
-    }
+    start = comma + 1;
   }
-  return out;
+  if (n < 3)
+    Die(option + ": VENDOR,FAMILY,MODEL[,STEPPING]");
+  cpu->Vendor = parts[0];
+  cpu->Family = uint8_t(Number(option, parts[1]));
+  cpu->Model = uint8_t(Number(option, parts[2]));
+  cpu->Stepping = n == 4 ? uint8_t(Number(option, parts[3])) : 0;
 }
 
-// A state file that does not exist yet leaves the state as it is.
-void LoadState(const std::string &path, k6emu::PowerState *state) {
-  std::ifstream in(path);
-  if (!in)
-    return;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string key, value;
-    if (!(words >> key) || key[0] == '#')
-      continue;
-    if (!(words >> value))
-      Die(path + ": no value for " + key);
-    uint64_t number = Number(path + ": " + key, value.c_str());
-    if (key == "epmr")
-      state->Epmr = number;
-    else if (key == "bvc")
-      state->Bvc = uint32_t(number);
-    else if (key == "bvc-written")
-      state->BvcWritten = number != 0;
-    else
-      Die(path + ": unknown key " + key);
-  }
-}
-
-void SaveState(const std::string &path, const k6emu::PowerState &state) {
-  FILE *out = fopen(path.c_str(), "w");
-  if (!out)
-    Die("cannot write " + path + ": " + strerror(errno));
-  fprintf(out, "epmr 0x%016llX\nbvc 0x%08X\nbvc-written %d\n",
-          (unsigned long long)state.Epmr, state.Bvc, state.BvcWritten ? 1 : 0);
-  fclose(out);
+k6emu::DeviceForm ParseDeviceForm(const std::string &option,
+                                  const std::string &text) {
+  static const struct {
+    const char *name;
+    k6emu::DeviceForm form;
+  } kForms[] = {{"msdos", k6emu::DeviceForm::MsDos},
+                {"msdos-bare", k6emu::DeviceForm::MsDosBare},
+                {"freedos", k6emu::DeviceForm::FreeDos}};
+  for (const auto &f : kForms)
+    if (text == f.name)
+      return f.form;
+  Die(option + ": msdos, msdos-bare or freedos, not " + text);
 }
 
 std::string Absolute(const std::string &path) {
@@ -182,145 +132,200 @@ std::string Absolute(const std::string &path) {
   return result;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+struct Options {
   k6emu::Config config;
-  std::string driveC = ".", cwd, statePath, tail, device;
+  std::string driveC = ".", cwd, statePath, tail, device, program;
   bool haveTail = false, trace = false, count = false;
   bool haveEpmr = false, haveBvc = false;
   uint64_t epmr = 0, bvc = 0;
-  int i = 1;
-  for (; i < argc; ++i) {
-    std::string option = argv[i];
-    if (option == "--") {
-      ++i;
+};
+
+enum Option {
+  kDriveC = 256,
+  kCwd,
+  kTail,
+  kEpmr,
+  kBvc,
+  kState,
+  kCpu,
+  kNoCpuid,
+  kDevice,
+  kDeviceForm,
+  kV86,
+  kBusMaster,
+  kInput,
+  kInputFile,
+  kBreakAt,
+  kDiskFree,
+  kMaxHandles,
+  kMaxInsns,
+  kTrace,
+  kCount,
+  kHelp
+};
+
+const option kOptions[] = {
+    {"drive-c", required_argument, nullptr, kDriveC},
+    {"cwd", required_argument, nullptr, kCwd},
+    {"tail", required_argument, nullptr, kTail},
+    {"epmr", required_argument, nullptr, kEpmr},
+    {"bvc", required_argument, nullptr, kBvc},
+    {"state", required_argument, nullptr, kState},
+    {"cpu", required_argument, nullptr, kCpu},
+    {"no-cpuid", no_argument, nullptr, kNoCpuid},
+    {"device", required_argument, nullptr, kDevice},
+    {"device-form", required_argument, nullptr, kDeviceForm},
+    {"v86", no_argument, nullptr, kV86},
+    {"bus-master", no_argument, nullptr, kBusMaster},
+    {"input", required_argument, nullptr, kInput},
+    {"input-file", required_argument, nullptr, kInputFile},
+    {"break-at", required_argument, nullptr, kBreakAt},
+    {"disk-free", required_argument, nullptr, kDiskFree},
+    {"max-handles", required_argument, nullptr, kMaxHandles},
+    {"max-insns", required_argument, nullptr, kMaxInsns},
+    {"trace", no_argument, nullptr, kTrace},
+    {"count", no_argument, nullptr, kCount},
+    {"help", no_argument, nullptr, kHelp},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The options up to the first word that is none ("+": PROGRAM's own
+// arguments may look like options), then PROGRAM and its arguments.
+Options Parse(int argc, char **argv) {
+  Options o;
+  k6emu::Config &config = o.config;
+  opterr = 0; // the messages below, with exit status 125
+  int id, index = 0;
+  while ((id = getopt_long(argc, argv, "+:", kOptions, &index)) != -1) {
+    std::string name = std::string("--") + kOptions[index].name;
+    std::string value = optarg ? optarg : "";
+    switch (id) {
+    case kDriveC:
+      o.driveC = value;
       break;
-    }
-    if (option.size() < 2 || option.compare(0, 2, "--") != 0)
+    case kCwd:
+      o.cwd = value;
       break;
-    if (option == "--help") {
-      fputs(kUsage, stdout);
-      return 0;
-    }
-    if (option == "--trace") {
-      trace = true;
-      continue;
-    }
-    if (option == "--count") {
-      count = true;
-      continue;
-    }
-    if (option == "--no-cpuid") {
+    case kTail:
+      if (!k6emu::Unescape(value, &o.tail))
+        Die(name + ": \\x needs hex digits");
+      o.haveTail = true;
+      break;
+    case kEpmr:
+      o.epmr = Number(name, value);
+      o.haveEpmr = true;
+      break;
+    case kBvc:
+      o.bvc = Number(name, value);
+      o.haveBvc = true;
+      break;
+    case kState:
+      o.statePath = value;
+      break;
+    case kCpu:
+      ParseCpu(name, value, &config.Cpu);
+      break;
+    case kNoCpuid:
       config.Cpu.HasCpuid = false;
-      continue;
-    }
-    if (option == "--v86") {
+      break;
+    case kDevice:
+      o.device = value;
+      break;
+    case kDeviceForm:
+      config.DeviceForm = ParseDeviceForm(name, value);
+      break;
+    case kV86:
       config.Cpu.Virtual86 = true;
-      continue;
-    }
-    if (option == "--bus-master") {
+      break;
+    case kBusMaster:
       config.BusMaster = true;
-      continue;
-    }
-    if (i + 1 >= argc)
-      Die(option + " needs a value (see --help)");
-    const char *value = argv[++i];
-    if (option == "--drive-c")
-      driveC = value;
-    else if (option == "--cwd")
-      cwd = value;
-    else if (option == "--tail") {
-      tail = Unescape(value);
-      haveTail = true;
-    } else if (option == "--epmr") {
-      epmr = Number(option, value);
-      haveEpmr = true;
-    } else if (option == "--bvc") {
-      bvc = Number(option, value);
-      haveBvc = true;
-    } else if (option == "--state")
-      statePath = value;
-    else if (option == "--device")
-      device = value;
-    else if (option == "--input")
+      break;
+    case kInput:
       config.InputLines.push_back(value);
-    else if (option == "--input-file")
+      break;
+    case kInputFile:
       config.InputFile = value;
-    else if (option == "--break-at")
-      config.BreakAtRead = unsigned(Number(option, value));
-    else if (option == "--disk-free")
-      config.DiskFree = Number(option, value);
-    else if (option == "--max-handles")
-      config.MaxHandles = unsigned(Number(option, value));
-    else if (option == "--max-insns")
-      config.MaxInstructions = Number(option, value);
-    else if (option == "--cpu") {
-      std::string cpu = value;
-      std::string parts[4];
-      int n = 0;
-      size_t start = 0;
-      for (;;) {
-        size_t comma = cpu.find(',', start);
-        if (n == 4)
-          Die("--cpu: VENDOR,FAMILY,MODEL[,STEPPING]");
-        parts[n++] = cpu.substr(start, comma - start);
-        if (comma == std::string::npos)
-          break;
-        start = comma + 1;
-      }
-      if (n < 3)
-        Die("--cpu: VENDOR,FAMILY,MODEL[,STEPPING]");
-      config.Cpu.Vendor = parts[0];
-      config.Cpu.Family = uint8_t(Number(option, parts[1].c_str()));
-      config.Cpu.Model = uint8_t(Number(option, parts[2].c_str()));
-      config.Cpu.Stepping =
-          n == 4 ? uint8_t(Number(option, parts[3].c_str())) : 0;
-    } else
-      Die("unknown option " + option + " (see --help)");
+      break;
+    case kBreakAt:
+      config.BreakAtRead = unsigned(Number(name, value));
+      break;
+    case kDiskFree:
+      config.DiskFree = Number(name, value);
+      break;
+    case kMaxHandles:
+      config.MaxHandles = unsigned(Number(name, value));
+      break;
+    case kMaxInsns:
+      config.MaxInstructions = Number(name, value);
+      break;
+    case kTrace:
+      o.trace = true;
+      break;
+    case kCount:
+      o.count = true;
+      break;
+    case kHelp:
+      fputs(kUsage, stdout);
+      exit(0);
+    case ':':
+      Die(std::string(argv[optind - 1]) + " needs a value (see --help)");
+    default: // '?': optopt holds a short option, optind is past a long one
+      Die("unknown option " +
+          (optopt ? std::string("-") + char(optopt) : argv[optind - 1]) +
+          " (see --help)");
+    }
   }
-  std::string program;
-  if (!device.empty()) {
-    if (i < argc || haveTail)
+  int i = optind;
+  if (!o.device.empty()) {
+    if (i < argc || o.haveTail)
       Die("--device runs no PROGRAM and takes no --tail");
-    size_t blank = device.find_first_of(" \t");
-    program = device.substr(0, blank);
+    size_t blank = o.device.find_first_of(" \t");
+    o.program = o.device.substr(0, blank);
     if (blank != std::string::npos)
-      tail = device.substr(blank);
+      o.tail = o.device.substr(blank);
   } else {
     if (i >= argc)
       Die("no PROGRAM given (see --help)");
-    program = argv[i++];
+    o.program = argv[i++];
   }
-  if (haveTail && i < argc)
+  if (o.haveTail && i < argc)
     Die("--tail and program arguments exclude each other");
-  if (!haveTail)
+  if (!o.haveTail)
     for (; i < argc; ++i)
-      tail += std::string(" ") + argv[i];
+      o.tail += std::string(" ") + argv[i];
+  return o;
+}
 
-  config.DriveC = Absolute(driveC);
-  if (!cwd.empty())
-    config.CurrentDir = Absolute(cwd);
-  if (!statePath.empty())
-    LoadState(statePath, &config.Power);
-  if (haveEpmr)
-    config.Power.Epmr = epmr;
-  if (haveBvc) {
-    config.Power.Bvc = uint32_t(bvc);
+// The machine as the options and the state file start it.
+void Prepare(Options *o) {
+  k6emu::Config &config = o->config;
+  config.DriveC = Absolute(o->driveC);
+  if (!o->cwd.empty())
+    config.CurrentDir = Absolute(o->cwd);
+  std::string error;
+  if (!o->statePath.empty() &&
+      !k6emu::LoadState(o->statePath, &config.Power, &error))
+    Die(error);
+  if (o->haveEpmr)
+    config.Power.Epmr = o->epmr;
+  if (o->haveBvc) {
+    config.Power.Bvc = uint32_t(o->bvc);
     config.Power.BvcWritten = true;
   }
+}
 
-  k6emu::Result result = device.empty()
-                             ? k6emu::Run(config, program, tail)
-                             : k6emu::LoadDevice(config, program, tail);
+// Prints the program's output and the report; returns the exit status.
+int Report(const Options &o, const k6emu::Result &result) {
   fwrite(result.Stdout.data(), 1, result.Stdout.size(), stdout);
   fflush(stdout);
   fwrite(result.Stderr.data(), 1, result.Stderr.size(), stderr);
-  if (!statePath.empty() && result.Outcome != k6emu::Outcome::LoadError)
-    SaveState(statePath, result.Power);
-  bool exited = result.Outcome == k6emu::Outcome::Exited ||
-                result.Outcome == k6emu::Outcome::DeviceDone;
-  if (!device.empty() && result.Outcome != k6emu::Outcome::LoadError) {
+  bool loaded = result.Outcome != k6emu::Outcome::LoadError;
+  std::string error;
+  if (!o.statePath.empty() && loaded &&
+      !k6emu::SaveState(o.statePath, result.Power, &error))
+    Die(error);
+  int status = result.ExitCode;
+  if (!o.device.empty() && loaded) {
     const k6emu::DeviceInit &d = result.Device;
     fprintf(stderr,
             "k6emu device: status 0x%04X, break address %04X:%04X (loaded "
@@ -328,20 +333,33 @@ int main(int argc, char **argv) {
             d.Status, unsigned(d.BreakAddress >> 16),
             unsigned(d.BreakAddress & 0xFFFF), d.LoadSegment, d.Resident,
             d.StackUsed);
-    result.ExitCode = 0;
+    status = 0;
   }
+  bool exited = result.Outcome == k6emu::Outcome::Exited ||
+                result.Outcome == k6emu::Outcome::DeviceDone;
   if (!exited)
     fprintf(stderr, "k6emu: %s\n", result.Message.c_str());
-  if (trace) {
+  if (o.trace) {
     fprintf(stderr, "k6emu trace: %zu accesses\n", result.Trace.size());
     fputs(k6emu::FormatTrace(result.Trace).c_str(), stderr);
   }
-  if (count) {
+  if (o.count) {
     fprintf(stderr, "k6emu instructions: %llu\n",
             (unsigned long long)result.Instructions);
     for (int ah = 0; ah < 256; ++ah)
       if (result.DosCalls[ah])
         fprintf(stderr, "k6emu int21 %02Xh: %u\n", ah, result.DosCalls[ah]);
   }
-  return exited ? result.ExitCode : 125;
+  return exited ? status : 125;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  Options o = Parse(argc, argv);
+  Prepare(&o);
+  k6emu::Result result = o.device.empty()
+                             ? k6emu::Run(o.config, o.program, o.tail)
+                             : k6emu::LoadDevice(o.config, o.program, o.tail);
+  return Report(o, result);
 }

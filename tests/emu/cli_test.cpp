@@ -1,8 +1,9 @@
-// The command line k6emu (emu/main.cpp).
+// The command line k6emu (emu/main.cpp) and its text (emu/cli_text.cpp).
 #include <gtest/gtest.h>
 
 #include <regex>
 
+#include "emu/cli_text.h"
 #include "tests/emu/emu_support.h"
 
 namespace {
@@ -73,6 +74,115 @@ TEST(CommandLine, EmulatorFailureExits125WithAMessage) {
   CliRun help = RunCli({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: k6emu"), std::string::npos);
+}
+
+// Every fault of the command line is a usage error: 125 and one line.
+TEST(CommandLine, BadOptionsExit125WithTheirLine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char *line;
+  };
+  const std::string script = Fixture("script.com");
+  const Case cases[] = {
+      {{"--no-such-option", script},
+       "unknown option --no-such-option (see --help)"},
+      {{"-x", script}, "unknown option -x (see --help)"},
+      {{"-yx", script}, "unknown option -y (see --help)"},
+      {{"--epmr"}, "--epmr needs a value (see --help)"},
+      {{"--epmr", "x1", script}, "--epmr: not a number: x1"},
+      {{"--max-insns", "-1", script}, "--max-insns: not a number: -1"},
+      {{"--tail", "\\x", script}, "--tail: \\x needs hex digits"},
+      {{"--cpu", "AMD,5", script}, "--cpu: VENDOR,FAMILY,MODEL[,STEPPING]"},
+      {{"--cpu", "AMD,5,13,0,1", script},
+       "--cpu: VENDOR,FAMILY,MODEL[,STEPPING]"},
+      {{"--trace"}, "no PROGRAM given (see --help)"},
+      {{"--tail", " e 01", script, "e"},
+       "--tail and program arguments exclude each other"},
+      {{"--device", script, script},
+       "--device runs no PROGRAM and takes no --tail"},
+      {{"--cwd", "/no/such/folder", script}, "no such folder: /no/such/folder"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, 125);
+    EXPECT_EQ(run.err, "k6emu: " + std::string(c.line) + "\n");
+  }
+}
+
+// The options end at PROGRAM or at "--"; a value may follow "=".
+TEST(CommandLine, OptionsEndAtTheProgram) {
+  const std::string script = Fixture("script.com");
+  CliRun run = RunCli({script, "e", "07", "--trace"});
+  EXPECT_EQ(run.status, 7);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(RunCli({"--", script, "e", "07"}).status, 7);
+  EXPECT_EQ(RunCli({"--epmr=0xFFF1", script, "i4", "FFF8"}).err,
+            "I=0000000A\r\n");
+}
+
+TEST(CommandLineText, NumbersAsCWritesThem) {
+  struct Case {
+    const char *text;
+    bool ok;
+    uint64_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"42", true, 42},
+      {"0x1F", true, 31},
+      {"0XfFf1", true, 0xFFF1},
+      {"017", true, 15},
+      {"18446744073709551615", true, UINT64_MAX},
+      {"18446744073709551616", false, 0},
+      {"", false, 0},
+      {"-1", false, 0},
+      {"+1", false, 0},
+      {" 1", false, 0},
+      {"1 ", false, 0},
+      {"0x", false, 0},
+      {"12z", false, 0},
+      {"09", false, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    uint64_t value = 12345;
+    EXPECT_EQ(k6emu::ParseNumber(c.text, &value), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(value, c.value);
+    }
+  }
+  uint64_t value;
+  EXPECT_FALSE(k6emu::ParseNumber(std::string("1\0", 2), &value));
+}
+
+TEST(CommandLineText, TailEscapes) {
+  struct Case {
+    const char *text;
+    bool ok;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain", true, "plain"},
+      {"\\t\\r\\n\\a\\b\\e", true, "\t\r\n\a\b\x1B"},
+      {"a\\0b", true, std::string("a\0b", 3)},
+      {"\\x20e 0\\x37", true, " e 07"},
+      {"\\x4", true, "\x04"},
+      {"\\x414", true, "A4"},
+      {"\\xfF", true, "\xFF"},
+      {"\\\\ \\\" \\q", true, "\\ \" q"},
+      {"end\\", true, "end\\"},
+      {"\\x", false, ""},
+      {"\\xg", false, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out;
+    EXPECT_EQ(k6emu::Unescape(c.text, &out), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(out, c.out);
+    }
+  }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Loading a config.sys driver (emu/device_loader.cpp): the INIT request
-// and its text as DOS builds them, and each rule of DOS that a driver can
-// break, reported as a failure.
+// and its text in each kernel's form, and each rule of DOS that a driver
+// can break, reported as a failure.
 #include <gtest/gtest.h>
 
 #include "tests/emu/emu_support.h"
@@ -8,6 +8,7 @@
 namespace {
 
 using namespace emu_test;
+using k6emu::DeviceForm;
 
 Result Load(const std::string &driver, const std::string &arguments,
             Config config = Config()) {
@@ -16,18 +17,58 @@ Result Load(const std::string &driver, const std::string &arguments,
   return k6emu::LoadDevice(config, Fixture(driver), arguments);
 }
 
+TEST(DeviceLoading, TextIsBuiltInEachKernelsForm) {
+  struct Case {
+    DeviceForm form;
+    const char *arguments;
+    std::string text;
+  };
+  const std::string path = "C:\\Zarmo\\Drv.sys";
+  const Case cases[] = {
+      {DeviceForm::MsDos, "", path + "\r\n"},
+      {DeviceForm::MsDos, " 0x0100h\tz", path + " 0x0100h\tz\r\n"},
+      {DeviceForm::MsDosBare, "", path + " \n"},
+      {DeviceForm::MsDosBare, " 0x0100h\tz", path + " 0x0100h\tz\r\n"},
+      {DeviceForm::FreeDos, "", std::string("C:\\ZARMO\\DRV.SYS \r\n") + '\0'},
+      {DeviceForm::FreeDos, " 0x0100h\tz",
+       std::string("C:\\ZARMO\\DRV.SYS 0X0100H\tZ \r\n") + '\0'},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << int(c.form) << " '" << c.arguments << "'");
+    EXPECT_EQ(k6emu::DeviceText(c.form, path, c.arguments), c.text);
+  }
+}
+
+// driver.sys prints its text up to the first LF or NUL, then the end of
+// memory it may use (A000:0000), from the request it was given.
 TEST(DeviceLoading, InitGetsTheTextAndMemoryEndAndTheDriverIsDropped) {
-  Result r = Load("driver.sys", " 0100  x");
-  EXPECT_EQ(OutcomeName(r.Outcome), "DeviceDone") << r.Message;
-  // The path, the arguments as given, CR; then the end of memory, A000:0000.
-  EXPECT_EQ(r.Stdout, std::string("C:\\DRIVER.SYS 0100  x\r") +
-                          std::string("\0\0\0\xA0", 4));
-  EXPECT_EQ(r.Device.Status, 0x0100);
-  EXPECT_EQ(r.Device.BreakAddress, uint32_t(r.Device.LoadSegment) << 16);
-  EXPECT_EQ(r.Device.Resident, 0u);
-  EXPECT_GT(r.Device.StackUsed, 40u); // two far calls and PUSHAD
-  EXPECT_EQ(r.Power.Epmr, 0xFFF1u);
-  EXPECT_EQ(r.Trace.size(), 1u);
+  struct Case {
+    DeviceForm form;
+    const char *arguments;
+    const char *text;
+  };
+  const Case cases[] = {
+      {DeviceForm::MsDos, " 0100  x", "C:\\DRIVER.SYS 0100  x\r\n"},
+      {DeviceForm::MsDos, "", "C:\\DRIVER.SYS\r\n"},
+      {DeviceForm::MsDosBare, "", "C:\\DRIVER.SYS \n"},
+      {DeviceForm::FreeDos, " 0100  x", "C:\\DRIVER.SYS 0100  X \r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << int(c.form) << " '" << c.arguments << "'");
+    Config config;
+    config.DeviceForm = c.form;
+    Result r = Load("driver.sys", c.arguments, config);
+    EXPECT_EQ(OutcomeName(r.Outcome), "DeviceDone") << r.Message;
+    EXPECT_EQ(r.Stdout, c.text + std::string("\0\0\0\xA0", 4));
+    EXPECT_EQ(r.Device.Status, 0x0100);
+    EXPECT_EQ(r.Device.BreakAddress, uint32_t(r.Device.LoadSegment) << 16);
+    EXPECT_EQ(r.Device.Resident, 0u);
+    EXPECT_GT(r.Device.StackUsed, 40u); // two far calls and PUSHAD
+    EXPECT_EQ(r.Power.Epmr, 0xFFF1u);
+    EXPECT_EQ(r.Trace.size(), 1u);
+  }
 }
 
 TEST(DeviceLoading, BrokenRulesAreFailures) {
@@ -68,7 +109,7 @@ TEST(DeviceLoading, CommandLineReportsAndKeepsThePowerState) {
   CliRun run = RunCli({"--drive-c", dir.path(), "--state", state, "--device",
                        Fixture("driver.sys") + " a"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out.substr(0, 16), "C:\\DRIVER.SYS a\r");
+  EXPECT_EQ(run.out.substr(0, 17), "C:\\DRIVER.SYS a\r\n");
   EXPECT_NE(run.err.find("k6emu device: status 0x0100, break address "
                          "0800:0000 (loaded at 0800:0000), 0 bytes resident"),
             std::string::npos)
@@ -83,6 +124,35 @@ TEST(DeviceLoading, CommandLineReportsAndKeepsThePowerState) {
   EXPECT_EQ(run.status, 125);
   EXPECT_NE(run.err.find("k6emu: DOS keeps 256 bytes"), std::string::npos)
       << run.err;
+}
+
+// --device-form picks the kernel; msdos is the default.
+TEST(DeviceLoading, CommandLineChoosesTheForm) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> form;
+    const char *text;
+  };
+  const Case cases[] = {
+      {{}, "C:\\DRIVER.SYS\r\n"},
+      {{"--device-form", "msdos"}, "C:\\DRIVER.SYS\r\n"},
+      {{"--device-form=msdos-bare"}, "C:\\DRIVER.SYS \n"},
+      {{"--device-form", "freedos"}, "C:\\DRIVER.SYS \r\n"},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> args = c.form;
+    args.insert(args.end(),
+                {"--drive-c", dir.path(), "--device", Fixture("driver.sys")});
+    CliRun run = RunCli(args);
+    SCOPED_TRACE(c.form.empty() ? "default" : c.form.back());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.size() - 4), c.text);
+  }
+  CliRun bad = RunCli({"--device-form", "MSDOS", "--drive-c", dir.path(),
+                       "--device", Fixture("driver.sys")});
+  EXPECT_EQ(bad.status, 125);
+  EXPECT_EQ(bad.err,
+            "k6emu: --device-form: msdos, msdos-bare or freedos, not MSDOS\n");
 }
 
 } // namespace

@@ -19,36 +19,55 @@ void ExpectDroppedCleanly(const k6emu::Result &r) {
   EXPECT_EQ(r.Device.Units, 0);
 }
 
+// Each kernel hands the DEVICE= text over in its own form; the driver must
+// read every one alike.
+const struct {
+  k6emu::DeviceForm form;
+  const char *name;
+} kForms[] = {{k6emu::DeviceForm::MsDos, "msdos"},
+              {k6emu::DeviceForm::MsDosBare, "msdos-bare"},
+              {k6emu::DeviceForm::FreeDos, "freedos"}};
+
+// The reader takes at most 31 characters.
+const std::string kLongest = " " + std::string(27, '0') + "0100";
+
 TEST_F(Driver, SwitchesTheBlockOnAtTheBaseItIsGiven) {
   struct Case {
-    const char *arguments;
+    std::string arguments;
     uint64_t epmr;
     const char *line;
   };
+  const char *at0100 = "zarmoini: I/O block on at 0100\r\n";
   const Case cases[] = {
       {"", kIoBase + 1, "zarmoini: I/O block on at FFF0\r\n"},
-      {" 0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
-      {" 0x0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
-      {" $0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
-      {" 0100h", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
-      {"\t0100 ", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
-      {" e0", 0x00E1, "zarmoini: I/O block on at 00E0\r\n"},
+      {" 0100", 0x0101, at0100},
+      {" 0x0100", 0x0101, at0100},
+      {" $0100", 0x0101, at0100},
+      {" 0100h", 0x0101, at0100},
+      {" 0x0100h", 0x0101, at0100},
+      {"\t0100 ", 0x0101, at0100},
+      {" \t 0100\t \t", 0x0101, at0100},
+      {" 000000100", 0x0101, at0100},
+      {kLongest, 0x0101, at0100},
+      {" fff0", 0xFFF1, "zarmoini: I/O block on at FFF0\r\n"},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.arguments);
-    config_.Power = k6emu::PowerState();
-    k6emu::Result r = LoadDriver("zarmoini.sys", c.arguments);
-    ExpectDroppedCleanly(r);
-    EXPECT_EQ(r.Stdout, c.line);
-    EXPECT_EQ(Trace(r.Trace), Trace({Wrmsr(c.epmr)}));
-    EXPECT_EQ(r.Power.Epmr, c.epmr);
-    EXPECT_FALSE(MarkerThere());
-  }
+  for (const auto &f : kForms)
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(f.name) + " '" + c.arguments + "'");
+      config_.DeviceForm = f.form;
+      config_.Power = k6emu::PowerState();
+      k6emu::Result r = LoadDriver("zarmoini.sys", c.arguments);
+      ExpectDroppedCleanly(r);
+      EXPECT_EQ(r.Stdout, c.line);
+      EXPECT_EQ(Trace(r.Trace), Trace({Wrmsr(c.epmr)}));
+      EXPECT_EQ(r.Power.Epmr, c.epmr);
+      EXPECT_FALSE(MarkerThere());
+    }
 }
 
 TEST_F(Driver, RefusesWithOneLineAndWritesNothing) {
   struct Case {
-    const char *arguments;
+    std::string arguments;
     k6emu::Cpu cpu;
     const char *line;
   };
@@ -58,27 +77,38 @@ TEST_F(Driver, RefusesWithOneLineAndWritesNothing) {
   v86.Virtual86 = true;
   const char *bad = "zarmoini: bad base; nothing switched on\r\n";
   const Case cases[] = {
+      // The system board's ports, below 0100h.
+      {" 0", k6, bad},
+      {" h", k6, bad},
+      {" $", k6, bad},
+      {" 0x", k6, bad},
+      {" 00F0", k6, bad},
+      {" e0", k6, bad},
+      // No multiple of 16, beyond FFFF, no number, two words, too long.
       {" 123", k6, bad},
       {" FFFF", k6, bad},
+      {" 10000", k6, bad},
       {" xyz", k6, bad},
       {" 0100 0200", k6, bad},
-      {" 10000", k6, bad},
-      {" 0000000000000000000000000000FFF0", k6, bad}, // longer than 31
+      {" 0" + kLongest.substr(1), k6, bad},
+      {" 0000000000000000000000000000FFF0", k6, bad},
       {"", noCpuid, "zarmoini: not a K6-2+/K6-III+\r\n"},
       {" 0100", intel, "zarmoini: not a K6-2+/K6-III+\r\n"},
       {"", v86, "zarmoini: V86 mode; load it above EMM386 in CONFIG.SYS\r\n"},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.arguments);
-    SCOPED_TRACE(c.line);
-    config_.Cpu = c.cpu;
-    config_.Power = k6emu::PowerState();
-    k6emu::Result r = LoadDriver("zarmoini.sys", c.arguments);
-    ExpectDroppedCleanly(r);
-    EXPECT_EQ(r.Stdout, c.line);
-    EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
-    EXPECT_EQ(r.Power.Epmr, 0u);
-  }
+  for (const auto &f : kForms)
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(f.name) + " '" + c.arguments + "'");
+      SCOPED_TRACE(c.line);
+      config_.DeviceForm = f.form;
+      config_.Cpu = c.cpu;
+      config_.Power = k6emu::PowerState();
+      k6emu::Result r = LoadDriver("zarmoini.sys", c.arguments);
+      ExpectDroppedCleanly(r);
+      EXPECT_EQ(r.Stdout, c.line);
+      EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
+      EXPECT_EQ(r.Power.Epmr, 0u);
+    }
 }
 
 // config.sys loads the driver, then EMM386: autoexec.bat and everything

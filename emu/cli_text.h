@@ -1,0 +1,20 @@
+// The text of k6emu's command line and state file: numbers and the C
+// escapes of a raw command tail.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace k6emu {
+
+// A whole number as C writes it (0x.. hex, 0.. octal, else decimal), with
+// no sign; false for anything else or a value beyond 64 bits.
+bool ParseNumber(const std::string &text, uint64_t *value);
+
+// Decodes \t \r \n \0 \a \b \e and \xH or \xHH; any other escaped
+// character stands for itself, and a final lone backslash too. False when
+// \x has no hex digit.
+bool Unescape(const std::string &text, std::string *out);
+
+} // namespace k6emu

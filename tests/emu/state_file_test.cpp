@@ -1,0 +1,102 @@
+// The power state carried between runs (emu/state_file.cpp).
+#include <gtest/gtest.h>
+
+#include "emu/state_file.h"
+#include "tests/emu/emu_support.h"
+
+namespace {
+
+using namespace emu_test;
+using k6emu::PowerState;
+
+PowerState State(uint64_t epmr, uint32_t bvc, bool written) {
+  PowerState state;
+  state.Epmr = epmr;
+  state.Bvc = bvc;
+  state.BvcWritten = written;
+  return state;
+}
+
+void ExpectSame(const PowerState &got, const PowerState &want) {
+  EXPECT_EQ(got.Epmr, want.Epmr);
+  EXPECT_EQ(got.Bvc, want.Bvc);
+  EXPECT_EQ(got.BvcWritten, want.BvcWritten);
+}
+
+TEST(StateFile, WhatIsSavedLoadsBack) {
+  TempDir dir;
+  const std::string file = dir / "power";
+  for (const PowerState &saved :
+       {State(0, 0, false), State(0xFFF1, 0x126A, true),
+        State(UINT64_MAX, UINT32_MAX, true),
+        State(0x0101, 0x0000000A, false)}) {
+    SCOPED_TRACE(saved.Epmr);
+    std::string error;
+    ASSERT_TRUE(k6emu::SaveState(file, saved, &error)) << error;
+    PowerState loaded = State(1, 2, !saved.BvcWritten);
+    ASSERT_TRUE(k6emu::LoadState(file, &loaded, &error)) << error;
+    ExpectSame(loaded, saved);
+  }
+  EXPECT_EQ(ReadFile(file), "epmr 0x0000000000000101\n"
+                            "bvc 0x0000000A\n"
+                            "bvc-written 0\n");
+}
+
+// A missing file or key leaves the state as it was; comments and blank
+// lines are skipped.
+TEST(StateFile, WhatTheFileLacksStaysAsItWas) {
+  TempDir dir;
+  const std::string file = dir / "power";
+  const PowerState before = State(0xFFF1, 0x126A, true);
+  PowerState state = before;
+  std::string error;
+  EXPECT_TRUE(k6emu::LoadState(dir / "none", &state, &error));
+  ExpectSame(state, before);
+  WriteFile(file, "# after the driver\n\n  bvc  12\n");
+  EXPECT_TRUE(k6emu::LoadState(file, &state, &error)) << error;
+  ExpectSame(state, State(0xFFF1, 12, true));
+}
+
+TEST(StateFile, BadLinesAreRefusedByName) {
+  struct Case {
+    const char *content;
+    const char *error;
+  };
+  const Case cases[] = {
+      {"epmr\n", "no value for epmr"},
+      {"epmr 0x1 0x2\n", "epmr: more than one value"},
+      {"epmr x1\n", "epmr: not a number: x1"},
+      {"bvc -1\n", "bvc: not a number: -1"},
+      {"bvc 0x100000000\n", "bvc: out of range: 0x100000000"},
+      {"bvc-written 2\n", "bvc-written: out of range: 2"},
+      {"epmr 0x1\nvids 3\n", "unknown key vids"},
+  };
+  TempDir dir;
+  const std::string file = dir / "power";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.content);
+    WriteFile(file, c.content);
+    PowerState state;
+    std::string error;
+    EXPECT_FALSE(k6emu::LoadState(file, &state, &error));
+    EXPECT_EQ(error, file + ": " + c.error);
+  }
+}
+
+// A folder that is not there, and a disk that is full when the file is
+// closed.
+TEST(StateFile, AFileThatCannotBeWrittenIsAnError) {
+  TempDir dir;
+  const std::string missing = dir / "no/such/folder";
+  const std::string cases[][2] = {
+      {missing, "No such file or directory"},
+      {"/dev/full", "No space left on device"},
+  };
+  for (const auto &c : cases) {
+    std::string error;
+    EXPECT_FALSE(k6emu::SaveState(c[0], PowerState(), &error));
+    EXPECT_EQ(error, "cannot write " + c[0] + ": " + c[1]);
+  }
+}
+
+} // namespace
