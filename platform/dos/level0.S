@@ -139,16 +139,12 @@ BuildTables:
         leal    Tss(%ebx), %eax
         movw    $Gdt + kTss, %di
         callw   SetBase
-        leal    Gdt(%ebx), %eax
-        movl    %eax, GdtrBase
-        leal    Idt(%ebx), %eax
-        movl    %eax, IdtrBase
-        leal    Gdtr(%ebx), %eax
-        movl    %eax, StructGdtr
-        leal    Idtr(%ebx), %eax
-        movl    %eax, StructIdtr
-        leal    Struct(%ebx), %eax
-        movl    %eax, StructLinear
+        /* The images' and the structure's offsets become linear. */
+        addl    %ebx, GdtrBase
+        addl    %ebx, IdtrBase
+        addl    %ebx, StructGdtr
+        addl    %ebx, StructIdtr
+        addl    %ebx, StructLinear
         xorb    %ah, %ah                /* ZF: done */
 2:      retw
 
@@ -264,19 +260,19 @@ Idt:    .quad   0, 0
         .word   Nmi, kCode, 0x8600, 0
 Gdtr:   .word   GdtEnd - Gdt - 1
 GdtrBase:
-        .long   0
+        .long   Gdt
 Idtr:   .word   3 * 8 - 1
 IdtrBase:
-        .long   0
+        .long   Idt
 /* DE0Ch's structure: CR3, the GDTR and IDTR images' linear addresses,
    LDTR, TR, the entry's EIP and CS. */
 Struct:
 StructCr3:
         .long   0
 StructGdtr:
-        .long   0
+        .long   Gdtr
 StructIdtr:
-        .long   0
+        .long   Idtr
         .word   0, kTss
         .long   ProtectedEntry
         .word   kCode
@@ -284,12 +280,12 @@ StructIdtr:
 ServerEntry:
         .long   0
         .word   8
+StructLinear:
+        .long   Struct
 
         .section .bss.level0,"aw",@nobits
         .balign 4
 Step:   .skip   4
-StructLinear:
-        .skip   4
 FrameSp:
         .skip   2
 Tss:    .skip   104                     /* never read at level 0 */
