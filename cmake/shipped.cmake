@@ -13,6 +13,11 @@ math(EXPR ZARMO_CONTROL_PORT "${ZARMO_IO_BASE} + 8" OUTPUT_FORMAT HEXADECIMAL)
 set(ZARMO_MARKER_PATH "c:\\zarmo000.tmp")
 string(REGEX REPLACE "^.*\\\\" "" ZARMO_MARKER_NAME "${ZARMO_MARKER_PATH}")
 
+# The files a DOS user receives, as the builds name them in the
+# distribution folder: the manual, then the programs.
+set(ZARMO_SHIPPED_FILES README.TXT zarmoini.com zarmoini.sys zarmow.exe
+    zarmo.exe zarmowin.exe zarmptch.exe)
+
 # The patch table: file offsets of the words the patch utility rewrites.
 # zarmoini.com holds base + 1 once; zarmow.exe and zarmowin.exe hold the
 # control port in their OUT and IN routines.
@@ -24,10 +29,13 @@ set(ZARMOWIN_IN_WORD 140146)
 
 set(ZARMO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 string(REPLACE "\\" "\\\\" marker_literal "${ZARMO_MARKER_PATH}")
+# The list as string literals, for an initializer list.
+string(JOIN "\", \"" shipped_literals ${ZARMO_SHIPPED_FILES})
 set(header "/* Made by cmake/shipped.cmake, the one definition of these facts:\n"
            "   plain macros, for C++ and assembly alike. */\n#pragma once\n\n"
            "#define ZARMO_MARKER_PATH \"${marker_literal}\"\n"
-           "#define ZARMO_MARKER_NAME \"${ZARMO_MARKER_NAME}\"\n")
+           "#define ZARMO_MARKER_NAME \"${ZARMO_MARKER_NAME}\"\n"
+           "#define ZARMO_SHIPPED_FILES \"${shipped_literals}\"\n")
 foreach(fact ZARMO_IO_BASE ZARMO_CONTROL_PORT ZARMOINI_BASE_WORD
         ZARMOW_OUT_WORD ZARMOW_IN_WORD ZARMOWIN_OUT_WORD ZARMOWIN_IN_WORD)
   string(APPEND header "#define ${fact} ${${fact}}\n")
@@ -36,8 +44,12 @@ string(JOIN "" header ${header})
 file(CONFIGURE OUTPUT ${ZARMO_GENERATED_DIR}/zarmo/shipped.h CONTENT "${header}")
 include_directories(${ZARMO_GENERATED_DIR})
 
-# The same facts for the test scripts, as entries of their environment.
+# The same facts for the test scripts, as entries of their environment; a
+# list there is words, as a property's entries are split at semicolons.
+string(JOIN " " shipped_words ${ZARMO_SHIPPED_FILES})
 set(ZARMO_SHIPPED_ENVIRONMENT
     "CONTROL_PORT=${ZARMO_CONTROL_PORT}"
     "ZARMOWIN_PORT_WORDS=${ZARMOWIN_OUT_WORD} ${ZARMOWIN_IN_WORD}"
-    "MARKER_NAME=${ZARMO_MARKER_NAME}")
+    "MARKER_PATH=${ZARMO_MARKER_PATH}"
+    "MARKER_NAME=${ZARMO_MARKER_NAME}"
+    "SHIPPED_FILES=${shipped_words}")

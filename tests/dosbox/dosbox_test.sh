@@ -8,8 +8,9 @@
 # patch_redirected; DIST holds the shipped files, IMAGE is the floppy
 # image and ZARMPTCH the Linux build of the patch utility, whose files the
 # DOS runs must match byte for byte. WORK/GROUP gets the session's files
-# and its screen.png. The environment gives the marker file's name on drive
-# C: (MARKER_NAME).
+# and its screen.png. The environment gives the marker file's path in DOS
+# (MARKER_PATH), its name on drive C: (MARKER_NAME) and the names of the
+# shipped files (SHIPPED_FILES).
 set -uo pipefail
 
 group=$1
@@ -17,6 +18,7 @@ work=$(realpath -m "$2/$group")
 dist=$(realpath "$3")
 image=$(realpath "$4")
 linux_zarmptch=$(realpath "$5")
+read -ra shipped <<<"$SHIPPED_FILES"
 here=$(dirname "${BASH_SOURCE[0]}")
 . "$here/../support/checks.sh"
 
@@ -92,15 +94,16 @@ zarmow 5.5 > SET.TXT
 call D:\LEVEL.BAT set
 zarmoini > INI.TXT
 call D:\LEVEL.BAT ini' -a "$image" || return
-  for name in ZARMOINI.COM ZARMOINI.SYS ZARMOW.EXE ZARMO.EXE ZARMOWIN.EXE \
-    ZARMPTCH.EXE README.TXT; do
+  local name
+  for name in "${shipped[@]^^}"; do
     check "$name is copied from A: under its 8.3 name" \
       test -f "$drive/ZARMO/$name"
     check "$name from the image holds the shipped bytes" \
       cmp "$(found "$dist" "$name")" "$drive/ZARMO/$name"
   done
+  # The two more are the batch's SET.TXT and INI.TXT.
   check "nothing else is on the image" \
-    test "$(find "$drive/ZARMO" -type f | wc -l)" = 9
+    test "$(find "$drive/ZARMO" -type f | wc -l)" = $((${#shipped[@]} + 2))
   drive=$drive/ZARMO
   expect_text SET.TXT "Clock multiplier is now 5.5"
   expect_level set 0
@@ -118,7 +121,7 @@ zarmow 5 5 > TWO.TXT
 call D:\LEVEL.BAT two
 zarmow 2.5 > TWOFIVE.TXT
 call D:\LEVEL.BAT twofive
-echo marker> C:\ZARMO000.TMP
+echo marker> '"$MARKER_PATH"'
 zarmow = > MARKED.TXT
 call D:\LEVEL.BAT marked
 zarmow 5.5 > SET.TXT
