@@ -1,48 +1,41 @@
 // The user manual and the two packages a DOS user receives.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "tests/support/dos_machine.h"
+#include "tests/support/spawn.h"
 
 namespace zarmo_test {
 namespace {
 
 const fs::path kPackage = ZARMO_PACKAGE_DIR;
-const std::set<std::string> kShipped = {
-    "README.TXT", "ZARMOINI.COM", "ZARMOINI.SYS", "ZARMOW.EXE",
-    "ZARMO.EXE",  "ZARMOWIN.EXE", "ZARMPTCH.EXE"};
-
-std::string Command(const std::string &command) {
-  std::string output;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
-
-// The lines a command prints, as a set.
-std::set<std::string> Lines(const std::string &command) {
-  std::set<std::string> lines;
-  std::istringstream output(Command(command));
-  std::string line;
-  while (std::getline(output, line))
-    lines.insert(line);
-  return lines;
-}
 
 std::string Upper(std::string s) {
   for (char &c : s)
     c = (char)toupper((unsigned char)c);
   return s;
+}
+
+// The shipped files under the upper-case names the packages give them.
+const std::set<std::string> kShipped = [] {
+  std::set<std::string> names;
+  for (const std::string &file : kShippedFiles)
+    names.insert(Upper(file));
+  return names;
+}();
+
+// The lines a program prints, as a set.
+std::set<std::string> Lines(const std::vector<std::string> &argv) {
+  std::set<std::string> lines;
+  std::istringstream output(RunProgram(argv).out);
+  std::string line;
+  while (std::getline(output, line))
+    lines.insert(line);
+  return lines;
 }
 
 TEST(Manual, IsDosTextOfShortLines) {
@@ -62,47 +55,42 @@ TEST(Manual, IsDosTextOfShortLines) {
   EXPECT_EQ(text.back(), '\n');
 }
 
-// Every program of the suite the manual names is shipped.
-TEST(Manual, NamesOnlyShippedFiles) {
+// The manual names every shipped program, and no other of the suite.
+TEST(Manual, NamesEveryShippedProgramAndNoOther) {
   std::string text = Upper(ReadFile(DistFile("README.TXT")));
   std::regex name(R"(ZARM[A-Z0-9]*\.(COM|EXE|SYS))");
   std::set<std::string> named;
   for (std::sregex_iterator i(text.begin(), text.end(), name), end; i != end;
        ++i)
     named.insert(i->str());
-  EXPECT_EQ(named.size(), 6u);
-  for (const std::string &file : named)
-    EXPECT_TRUE(kShipped.count(file)) << file;
+  std::set<std::string> programs = kShipped;
+  programs.erase("README.TXT");
+  EXPECT_EQ(named, programs);
 }
 
-TEST(Packages, FloppyHoldsTheSevenFilesUnderShortNames) {
+TEST(Packages, FloppyHoldsTheShippedFilesUnderShortNames) {
   std::set<std::string> files;
   for (const std::string &path :
-       Lines("mdir -b -i '" + (kPackage / "zarmo.img").string() + "' ::"))
+       Lines({"mdir", "-b", "-i", kPackage / "zarmo.img", "::"}))
     files.insert(path.substr(path.rfind('/') + 1));
   EXPECT_EQ(files, kShipped);
   EXPECT_EQ(fs::file_size(kPackage / "zarmo.img"), 1474560u);
 }
 
 TEST(Packages, ZipHoldsTheSameBytes) {
-  EXPECT_EQ(Lines("unzip -Z1 '" + (kPackage / "zarmo.zip").string() + "'"),
-            kShipped);
-  for (const std::string &file : kShipped) {
-    std::string lower = file;
-    for (char &c : lower)
-      c = (char)tolower((unsigned char)c);
+  EXPECT_EQ(Lines({"unzip", "-Z1", kPackage / "zarmo.zip"}), kShipped);
+  for (const std::string &file : kShippedFiles)
     EXPECT_EQ(
-        Command("unzip -p '" + (kPackage / "zarmo.zip").string() + "' " + file),
-        ReadFile(DistFile(file == "README.TXT" ? file : lower)))
+        RunProgram({"unzip", "-p", kPackage / "zarmo.zip", Upper(file)}).out,
+        ReadFile(DistFile(file)))
         << file;
-  }
 }
 
 using FromFloppy = DosMachine;
 
 TEST_F(FromFloppy, ZarmowRunsFromTheImagesCopy) {
-  Command("mcopy -n -i '" + (kPackage / "zarmo.img").string() +
-          "' ::ZARMOW.EXE ::ZARMOINI.COM '" + drive_.string() + "/'");
+  RunProgram({"mcopy", "-n", "-i", kPackage / "zarmo.img", "::ZARMOW.EXE",
+              "::ZARMOINI.COM", drive_.string() + "/"});
   ASSERT_TRUE(fs::exists(drive_ / "ZARMOW.EXE"));
   Run("ZARMOINI.COM", "");
   Run("ZARMOW.EXE", " =");

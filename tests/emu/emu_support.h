@@ -1,24 +1,20 @@
 // Helpers of the emulated machine's tests (tests/emu/*_test.cpp): the
-// fixture programs built from tests/emu/fixtures, a scratch folder, runs of
-// script.com and of the k6emu command line. script.com runs INT 21h calls,
-// port and MSR accesses and CPU probes given in its command tail and
-// reports each on stderr.
+// fixture programs built from tests/emu/fixtures, runs of script.com and of
+// the k6emu command line. script.com runs INT 21h calls, port and MSR
+// accesses and CPU probes given in its command tail and reports each on
+// stderr.
 #pragma once
 
-#include <ftw.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "emu/machine.h"
 #include "tests/support/shipped.h"
+#include "tests/support/spawn.h"
+#include "tests/support/temp_dir.h"
 
 namespace emu_test {
 
@@ -31,41 +27,14 @@ inline std::string Fixture(const std::string &name) {
   return std::string(K6EMU_FIXTURES) + "/" + name;
 }
 
-class TempDir {
-public:
-  TempDir() {
-    char name[] = "/tmp/k6emu-test-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~TempDir() {
-    nftw(
-        path_.c_str(),
-        [](const char *path, const struct stat *, int, struct FTW *) {
-          return remove(path);
-        },
-        16, FTW_DEPTH | FTW_PHYS);
-  }
-  const std::string &path() const { return path_; }
-  std::string operator/(const std::string &name) const {
-    return path_ + "/" + name;
-  }
-
-private:
-  std::string path_;
-};
-
-inline void WriteFile(const std::string &path, const std::string &content,
-                      mode_t mode = 0644) {
-  std::ofstream(path, std::ios::binary) << content;
-  chmod(path.c_str(), mode);
-}
-
 inline bool Exists(const std::string &path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
 
 using zarmo_test::ReadFile;
+using zarmo_test::TempDir;
+using zarmo_test::WriteFile;
 
 inline std::string OutcomeName(Outcome outcome) {
   static const char *const kNames[] = {
@@ -109,27 +78,11 @@ inline ScriptRun RunScript(const Config &config, const std::string &script) {
 
 using Lines = std::vector<std::string>;
 
-struct CliRun {
-  int status;
-  std::string out, err;
-};
+using CliRun = zarmo_test::ProgramRun;
 
-inline std::string Quote(const std::string &arg) {
-  std::string quoted = "'";
-  for (char c : arg)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-inline CliRun RunCli(const std::vector<std::string> &args) {
-  TempDir dir;
-  std::string command = Quote(K6EMU_CLI);
-  for (const std::string &arg : args)
-    command += " " + Quote(arg);
-  command += " >" + dir / "out" + " 2>" + dir / "err";
-  int status = system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir / "out"),
-          ReadFile(dir / "err")};
+inline CliRun RunCli(std::vector<std::string> args) {
+  args.insert(args.begin(), K6EMU_CLI);
+  return zarmo_test::RunProgram(args);
 }
 
 } // namespace emu_test

@@ -4,12 +4,11 @@
 // words.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "tests/patcher/agreement.h"
+#include "tests/support/spawn.h"
+#include "tests/support/temp_dir.h"
 
 namespace patch_agreement {
 namespace {
@@ -20,18 +19,12 @@ using zarmo_test::ReadFile;
 // Runs the Linux zarmptch in a fresh folder that holds only the shipped
 // target, answers yes and `typed`; returns the bytes of the copy.
 std::string PatchedCopy(const TTarget &target, const std::string &typed) {
-  fs::path folder = fs::temp_directory_path() /
-                    ("zarmptch-agree-" + std::string(target.Name) + "-" +
-                     std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  zarmo_test::TempDir folder;
   fs::copy_file(fs::path(ZARMO_DIST_DIR) / target.Input, folder / target.Input);
-  std::string command = "cd '" + folder.string() + "' && printf 'y\\n" + typed +
-                        "\\n' | '" ZARMPTCH_LINUX "' >/dev/null";
-  EXPECT_EQ(system(command.c_str()), 0) << command;
-  std::string copy = ReadFile(folder / target.Output);
-  fs::remove_all(folder);
-  return copy;
+  zarmo_test::ProgramRun run = zarmo_test::RunProgram(
+      {ZARMPTCH_LINUX}, "y\n" + typed + "\n", folder.path());
+  EXPECT_EQ(run.status, 0) << "zarmptch answered y and " << typed;
+  return ReadFile(folder / target.Output);
 }
 
 class Agreement : public ::testing::TestWithParam<TTarget> {};

@@ -49,7 +49,7 @@ TRun RunDos(const fs::path &folder, const TCase &test) {
 
 class DosRun : public ::testing::TestWithParam<TCase> {};
 
-TEST_P(DosRun, ScreenLogAndFiles) { Check(RunDos, GetParam(), "dos"); }
+TEST_P(DosRun, ScreenLogAndFiles) { Check(RunDos, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DosRun, ::testing::ValuesIn(AllCases()),
                          [](const auto &info) { return CaseName(info.param); });
@@ -79,9 +79,7 @@ std::vector<TCase> CasesWithoutBreak() {
 
 class DosRunFromFile : public ::testing::TestWithParam<TCase> {};
 
-TEST_P(DosRunFromFile, ScreenLogAndFiles) {
-  Check(RunDosFromFile, GetParam(), "dos-file");
-}
+TEST_P(DosRunFromFile, ScreenLogAndFiles) { Check(RunDosFromFile, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DosRunFromFile,
                          ::testing::ValuesIn(CasesWithoutBreak()),

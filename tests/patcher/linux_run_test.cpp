@@ -87,7 +87,7 @@ TRun RunLinux(const fs::path &folder, const TCase &test) {
 
 class LinuxRun : public ::testing::TestWithParam<TCase> {};
 
-TEST_P(LinuxRun, ScreenLogAndFiles) { Check(RunLinux, GetParam(), "linux"); }
+TEST_P(LinuxRun, ScreenLogAndFiles) { Check(RunLinux, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinuxRun, ::testing::ValuesIn(AllCases()),
                          [](const auto &info) { return CaseName(info.param); });

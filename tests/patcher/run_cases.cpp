@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include <unistd.h>
-
 #include "tests/patcher/agreement.h"
 #include "tests/support/shipped.h"
+#include "tests/support/temp_dir.h"
 
 namespace patch_cases {
 
@@ -438,19 +435,12 @@ std::string Show(const std::string &bytes) {
 
 } // namespace
 
-void Check(const TRunner &runner, const TCase &test, const std::string &suite) {
-  fs::path folder =
-      fs::temp_directory_path() /
-      ("zarmptch-" + suite + "-" + test.Name + "-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  for (const TFile &file : test.Files) {
-    std::ofstream(folder / file.Name, std::ios::binary) << file.Bytes;
-    if (file.ReadOnly)
-      fs::permissions(folder / file.Name, fs::perms::owner_read |
-                                              fs::perms::group_read |
-                                              fs::perms::others_read);
-  }
+void Check(const TRunner &runner, const TCase &test) {
+  zarmo_test::TempDir temp;
+  const fs::path &folder = temp.path();
+  for (const TFile &file : test.Files)
+    zarmo_test::WriteFile(folder / file.Name, file.Bytes,
+                          file.ReadOnly ? 0444 : 0644);
 
   TRun run = runner(folder, test);
 
@@ -477,12 +467,6 @@ void Check(const TRunner &runner, const TCase &test, const std::string &suite) {
         EXPECT_TRUE(ReadFile(folder / file.Name) == file.Bytes)
             << file.Name << " was changed";
       }
-
-  std::error_code ignored;
-  for (const TFile &file : test.Files)
-    fs::permissions(folder / file.Name, fs::perms::owner_write,
-                    fs::perm_options::add, ignored);
-  fs::remove_all(folder, ignored);
 }
 
 } // namespace patch_cases

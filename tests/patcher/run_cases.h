@@ -49,7 +49,7 @@ std::vector<TCase> AllCases();
 
 // Lays out the folder, runs the case and checks screen, exit status, log,
 // outputs, and that no input file changed.
-void Check(const TRunner &runner, const TCase &test, const std::string &suite);
+void Check(const TRunner &runner, const TCase &test);
 
 std::string CaseName(const TCase &test);
 void PrintTo(const TCase &test, std::ostream *out);

@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "emu/machine.h"
 #include "tests/support/shipped.h"
+#include "tests/support/temp_dir.h"
 
 namespace zarmo_test {
 
@@ -26,23 +25,7 @@ inline k6emu::PowerState AfterInitializer() {
 
 class DosMachine : public ::testing::Test {
 protected:
-  void SetUp() override {
-    drive_ =
-        fs::temp_directory_path() /
-        ("zarmo-" +
-         std::string(
-             ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-         "-" + std::to_string(::getpid()));
-    fs::remove_all(drive_);
-    fs::create_directories(drive_);
-    config_.DriveC = drive_.string();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(Marker(), fs::perms::owner_write, fs::perm_options::add,
-                    ignored);
-    fs::remove_all(drive_, ignored);
-  }
+  void SetUp() override { config_.DriveC = drive_.string(); }
 
   fs::path Marker() const { return drive_ / kMarkerName; }
   bool MarkerThere() const { return fs::exists(Marker()); }
@@ -82,7 +65,8 @@ protected:
     return result;
   }
 
-  fs::path drive_;
+  TempDir temp_;
+  const fs::path drive_ = temp_.path();
   k6emu::Config config_;
 };
 
