@@ -13,12 +13,10 @@
 #
 # In Wine's default (NT) mode IN and OUT raise EXCEPTION_PRIV_INSTRUCTION;
 # for a program registered with Version=win98 Wine emulates the port, a
-# read giving all ones, and traces every access on its "io" channel. Exit
-# status 77: no Wine here.
+# read giving all ones, and traces every access on its "io" channel.
 set -uo pipefail
 
-command -v wine >/dev/null || exit 77
-for tool in Xvfb xdotool xwd /usr/bin/convert; do
+for tool in wine wineboot wineserver Xvfb xdotool xwd /usr/bin/convert; do
   command -v $tool >/dev/null || { echo "$tool is missing: run scripts/setup"; exit 1; }
 done
 
@@ -27,6 +25,9 @@ work=$(realpath -m "$2")
 export WINEPREFIX=$work/prefix
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG=-all
+# Wine's server makes the folder of its socket in TMPDIR and leaves it
+# there; here it goes with the prefix.
+export TMPDIR=$work/tmp
 drive_c=$WINEPREFIX/drive_c
 marker=$drive_c/$MARKER_NAME
 port=$(printf '0x%x' $((CONTROL_PORT)))
@@ -34,8 +35,8 @@ port=$(printf '0x%x' $((CONTROL_PORT)))
 win98_names=(zarmo98.exe patched.exe moved.exe)
 
 make_prefix() {
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$work"
+  rm -rf "$WINEPREFIX" "$TMPDIR"
+  mkdir -p "$TMPDIR"
   unset DISPLAY
   wineboot -i >/dev/null 2>&1 || return 1
   {
