@@ -37,13 +37,14 @@ static void InStep() {
   SwitchBlock(false);
 }
 
-static void GuardedOutStep() {
+// Only the guarded builds run these.
+[[maybe_unused]] static void GuardedOutStep() {
   platform::GuardControlPort();
   OutStep();
   platform::UnguardControlPort();
 }
 
-static void GuardedInStep() {
+[[maybe_unused]] static void GuardedInStep() {
   platform::GuardControlPort();
   InStep();
   platform::UnguardControlPort();

@@ -4,13 +4,14 @@
 #
 #   dosbox_test.sh GROUP WORK DIST IMAGE ZARMPTCH
 #
-# GROUP is floppy, zarmow, refusals, patch_typed, patch_abort or
+# GROUP is floppy, zarmow, refusals, level0, patch_typed, patch_abort or
 # patch_redirected; DIST holds the shipped files, IMAGE is the floppy
 # image and ZARMPTCH the Linux build of the patch utility, whose files the
 # DOS runs must match byte for byte. WORK/GROUP gets the session's files
 # and its screen.png. The environment gives the marker file's path in DOS
-# (MARKER_PATH), its name on drive C: (MARKER_NAME) and the names of the
-# shipped files (SHIPPED_FILES).
+# (MARKER_PATH), its name on drive C: (MARKER_NAME), the names of the
+# shipped files (SHIPPED_FILES) and the probe of the level0 group
+# (LEVEL0_PROBE).
 set -uo pipefail
 
 group=$1
@@ -155,6 +156,28 @@ call D:\LEVEL.BAT zarmoini' || return
   expect_text ZARMOINI.TXT "zarmoini: not a K6-2+/K6-III+"
   expect_level zarmoini 1
   check "zarmoini creates the marker file all the same" present "$MARKER_NAME"
+}
+
+# DOSBox's EMS is on in every session (ems=true), yet it runs DOS in real
+# mode: SMSW shows PE clear, so the programs take the real-mode path to
+# level 0 and never ask INT 67h for VCPI, which DOSBox would not offer
+# there. The probe shows what they see, in the order they ask.
+group_level0() {
+  install zarmow.exe
+  cp "$LEVEL0_PROBE" "$drive/PROBE.COM"
+  run_session 'probe > PROBE.TXT
+call D:\LEVEL.BAT probe
+zarmow 5.5 > SET.TXT
+call D:\LEVEL.BAT set' || return
+  local probe
+  probe=$(found "$drive" PROBE.TXT)
+  check "SMSW shows real mode (PE clear)" grep -qE $'^SMSW [0-9A-F]{3}[02468ACE]\r$' "$probe"
+  check "INT 67h has a vector" grep -qE $'^INT67 [0-9A-F]{4}:[0-9A-F]{4}\r$' "$probe"
+  check "an EMS driver holds it" bash -c '! grep -q "^INT67 0000:0000" "$1"' _ "$probe"
+  check "DE00h answers that VCPI is not there (AH=84h)" grep -qE $'^DE00 84[0-9A-F]{2}\r$' "$probe"
+  expect_level probe 0
+  expect_text SET.TXT "Clock multiplier is now 5.5"
+  expect_level set 0
 }
 
 targets=(zarmoini.com zarmow.exe zarmowin.exe)

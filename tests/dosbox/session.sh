@@ -78,7 +78,8 @@ echo %1 other>> D:\LEVELS.TXT
 :end
 EOF
   # The processor DOSBox emulates is no K6; cycles=max keeps the sessions
-  # short.
+  # short. Its EMS is on, as a memory manager's would be; DOSBox still
+  # runs DOS in real mode then.
   cat >"$work/dosbox.conf" <<EOF
 [sdl]
 fullscreen=false
@@ -98,6 +99,7 @@ nosound=true
 pcspeaker=false
 [dos]
 keyboardlayout=none
+ems=true
 EOF
 }
 
