@@ -1,7 +1,9 @@
 // The emulated processor: the code hook that counts instructions and looks
 // at the ones unicorn cannot be asked about (WRMSR, RDMSR, SMSW, the
 // privileged ones in virtual-8086 mode, POPF and IRET without CPUID),
-// CPUID, and the interrupts that reach the machine.
+// CPUID, and the interrupts that reach the machine. Virtual-8086 mode is
+// real mode with those rules; the mode is CR0.PE's at each instruction,
+// as a VCPI client switches to protected mode and back.
 #include "emu/machine_impl.h"
 
 #include <string.h>
@@ -15,15 +17,6 @@ const int kReg16[8] = {UC_X86_REG_AX, UC_X86_REG_CX, UC_X86_REG_DX,
 const int kReg32[8] = {UC_X86_REG_EAX, UC_X86_REG_ECX, UC_X86_REG_EDX,
                        UC_X86_REG_EBX, UC_X86_REG_ESP, UC_X86_REG_EBP,
                        UC_X86_REG_ESI, UC_X86_REG_EDI};
-
-namespace {
-
-constexpr uint32_t kIdFlag = 1u << 21;
-
-// Segment override prefixes 26, 2E, 36, 3E, 64, 65.
-const int kSegReg[6] = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
-                        UC_X86_REG_DS, UC_X86_REG_FS, UC_X86_REG_GS};
-enum { kEs, kCs, kSs, kDs, kFs, kGs };
 
 bool IsPrefix(uint8_t byte) {
   switch (byte) {
@@ -44,6 +37,15 @@ bool IsPrefix(uint8_t byte) {
   }
 }
 
+namespace {
+
+constexpr uint32_t kIdFlag = 1u << 21;
+
+// Segment override prefixes 26, 2E, 36, 3E, 64, 65.
+const int kSegReg[6] = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
+                        UC_X86_REG_DS, UC_X86_REG_FS, UC_X86_REG_GS};
+enum { kEs, kCs, kSs, kDs, kFs, kGs };
+
 // First bytes the code hook looks at more closely: prefixes, 0F (WRMSR,
 // RDMSR, CPUID, SMSW, privileged), POPF, IRET, HLT.
 struct InspectTable {
@@ -63,6 +65,16 @@ void Machine::Code(uint32_t address) {
     return;
   if (pending_ != Pending::None)
     ApplyPending();
+  mode_ = Mode();
+  if (mode_ == CpuMode::Protected || switch_ == Switch::Entering) {
+    if (!ProtectedStep(address))
+      return;
+  } else if (address < 0x400) {
+    Stop(Outcome::Hang, "the machine hung at " + Where(address) +
+                            ": code ran in the interrupt table, as after a "
+                            "jump through a null vector");
+    return;
+  }
   if (returnAt_ != UINT32_MAX) { // a driver routine runs
     if (address == returnAt_) {
       returned_ = true;
@@ -148,7 +160,7 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
   if (second == 0x30 || second == 0x32) { // WRMSR, RDMSR
     const char *name = second == 0x30 ? "WRMSR" : "RDMSR";
     uint32_t msr = Reg(UC_X86_REG_ECX);
-    if (cpu.Virtual86) {
+    if (mode_ == CpuMode::Virtual86) {
       Fault(13, address,
             std::string(name) +
                 " in virtual-8086 mode (the memory manager traps it)");
@@ -176,7 +188,15 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
       Fault(6, address, "CPUID on " + CpuText());
     return;
   }
-  if (!cpu.Virtual86) {
+  if (mode_ == CpuMode::Protected && second == 0x22 &&
+      ((op[2] >> 3) & 7) == 0 &&
+      (~Reg(kReg32[op[2] & 7]) & (kPaging | kProtectionEnable))) {
+    ServerFault("MOV to CR0 at " + Where(address) +
+                " clears PE or PG in protected mode: only the server may "
+                "leave it");
+    return;
+  }
+  if (mode_ != CpuMode::Virtual86) {
     WatchCache(second, op[2]);
     return;
   }
@@ -309,6 +329,12 @@ void Machine::ApplyPending() {
   }
 }
 
+CpuMode Machine::Mode() const {
+  if (Reg(UC_X86_REG_CR0) & kProtectionEnable)
+    return CpuMode::Protected;
+  return v86_ ? CpuMode::Virtual86 : CpuMode::Real;
+}
+
 void Machine::Cpuid() {
   const Cpu &cpu = config_.Cpu;
   uint32_t leaf = Reg(UC_X86_REG_EAX);
@@ -358,9 +384,14 @@ void Machine::Interrupt(uint32_t vector) {
     return;
   }
   uint8_t number = uint8_t(vector);
-  bool fromStub = last_ >= kStubLinear && last_ < kStubLinear + kStubBytes;
+  if (mode_ == CpuMode::Protected) {
+    Reset("INT " + Hex(number, 2) + "h", last_, "");
+    return;
+  }
+  bool fromStub = (last_ >= kStubLinear && last_ < kStubLinear + kStubBytes) ||
+                  (emm_ && last_ == Linear(kEmmSegment, kEmmEntry));
   uint32_t handler = Vector(number);
-  if (!fromStub && handler != DefaultVector(number)) {
+  if (!fromStub && handler != OwnVector(number)) {
     // The program hooked this vector: a real interrupt.
     Deliver(handler, uint16_t(Reg(UC_X86_REG_CS)),
             uint16_t(Reg(UC_X86_REG_IP)));
@@ -373,11 +404,22 @@ void Machine::Interrupt(uint32_t vector) {
   case 0x21:
     Dos();
     return;
-  default:
-    Stop(Outcome::Unsupported, "INT " + Hex(number, 2) +
-                                   "h (AH=" + Hex(Reg(UC_X86_REG_AH), 2) +
-                                   "h) not supported, at " + Where(last_));
+  case 0x2F:
+    if (mode_ == CpuMode::Virtual86 && Reg(UC_X86_REG_AX) == 0x1600) {
+      Multiplex();
+      return;
+    }
+    break;
+  case 0x67:
+    if (emm_ && Reg(UC_X86_REG_AH) == 0xDE) {
+      Ems();
+      return;
+    }
+    break;
   }
+  Stop(Outcome::Unsupported, "INT " + Hex(number, 2) +
+                                 "h (AH=" + Hex(Reg(UC_X86_REG_AH), 2) +
+                                 "h) not supported, at " + Where(last_));
 }
 
 } // namespace detail

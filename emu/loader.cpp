@@ -70,23 +70,37 @@ bool Machine::ReadImage(const std::string &path, size_t limit,
 
 // The engine and its memory. Each interrupt vector points to
 // "int n; retf 2" in the ROM segment, so a program that chains to an old
-// vector still reaches DOS.
+// vector still reaches DOS. Under a memory manager INT 67h points to its
+// EMS driver, whose device name a program may check, unless there is none.
+// A VCPI server's page is all HLT but for the entry, which the code hook
+// catches.
 bool Machine::StartEngine() {
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK) {
     uc_ = nullptr;
     return Fail(Outcome::LoadError, "unicorn: cannot create an x86 engine");
   }
-  mem_ = static_cast<uint8_t *>(aligned_alloc(4096, kMemorySize + 4096));
-  memset(mem_, 0, kMemorySize + 4096);
-  if (uc_mem_map_ptr(uc_, 0, kMemorySize, UC_PROT_ALL, mem_) != UC_ERR_OK)
+  // A page of slack past the end: the code hook decodes up to 16 bytes.
+  mem_ = static_cast<uint8_t *>(aligned_alloc(4096, mapped_ + 4096));
+  memset(mem_, 0, mapped_ + 4096);
+  memset(mem_ + kMemorySize, 0xF4, mapped_ - kMemorySize);
+  if (uc_mem_map_ptr(uc_, 0, mapped_, UC_PROT_ALL, mem_) != UC_ERR_OK)
     return Fail(Outcome::LoadError, "unicorn: cannot map memory");
   for (unsigned n = 0; n < 256; ++n) {
     uint32_t stub = kStubLinear + n * 8;
     const uint8_t code[5] = {0xCD, uint8_t(n), 0xCA, 0x02, 0x00};
     memcpy(mem_ + stub, code, sizeof code);
-    uint32_t vector = DefaultVector(uint8_t(n));
+    uint32_t vector = OwnVector(uint8_t(n));
     memcpy(mem_ + n * 4, &vector, 4);
   }
+  if (config_.NoEms)
+    memset(mem_ + 0x67 * 4, 0, 4);
+  // The device header: no next, a character device, strategy and interrupt
+  // at a RETF, the name, then "int 67h; iret" for a program that chains.
+  const uint8_t emm[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xC0, 0x15, 0x00,
+                         0x15, 0x00, 'E',  'M',  'M',  'X',  'X',  'X',
+                         'X',  '0',  0xCD, 0x67, 0xCF, 0xCB};
+  if (emm_)
+    memcpy(mem_ + Linear(kEmmSegment, 0), emm, sizeof emm);
   return true;
 }
 

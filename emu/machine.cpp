@@ -40,18 +40,26 @@ std::string Hex(uint64_t value, int digits) {
 }
 
 Machine::Machine(const Config &config)
-    : config_(config), files_(config.DriveC, config.CurrentDir,
-                              config.MaxHandles, config.DiskFree) {
+    : config_(config),
+      v86_(config.Cpu.Virtual86 || config.Vcpi || config.Windows),
+      emm_(v86_ && !config.NoEms),
+      mapped_(kMemorySize + (config.Vcpi ? 0x1000 : 0)),
+      files_(config.DriveC, config.CurrentDir, config.MaxHandles,
+             config.DiskFree) {
   power_ = config.Power;
 }
 
 Machine::~Machine() {
+  if (v86State_)
+    uc_context_free(v86State_);
   if (uc_)
     uc_close(uc_);
   free(mem_);
 }
 
 std::string Machine::Where(uint32_t linear) const {
+  if (mode_ == CpuMode::Protected)
+    return ProtectedWhere(linear);
   uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
   uint16_t ip = uint16_t(linear - (uint32_t(cs) << 4));
   return Hex(cs, 4) + ":" + Hex(ip, 4);
@@ -75,9 +83,23 @@ void Machine::Stop(Outcome outcome, const std::string &message) {
 }
 
 void Machine::Fault(uint32_t vector, uint32_t linear, const std::string &why) {
+  if (mode_ == CpuMode::Protected) {
+    Reset(ExceptionName(vector), linear, why);
+    return;
+  }
   Stop(Outcome::CpuFault, std::string("CPU fault ") + ExceptionName(vector) +
                               " at " + Where(linear) +
                               (why.empty() ? "" : ": " + why));
+}
+
+// In protected mode the client's IDT has no gate but the NMI's: an
+// exception or INT n there shuts a real machine down, and the board
+// resets it.
+void Machine::Reset(const std::string &what, uint32_t linear,
+                    const std::string &why) {
+  std::string cause = why.empty() ? ResetCause(linear) : why;
+  ServerFault("the machine reset: " + what + " in protected mode at " +
+              Where(linear) + (cause.empty() ? "" : ": " + cause));
 }
 
 void Machine::Exit(int code) {
@@ -103,39 +125,43 @@ void Machine::AddHooks() {
               reinterpret_cast<void *>(OnUnmapped), this, 1, 0);
 }
 
-// Runs from the linear address begin until a hook stops the engine; false
-// when the run is over, with its outcome set. A driver routine that returns
-// to returnAt_ leaves the run going on.
+// Runs from the linear address begin until a hook stops the engine, and on
+// across VCPI switches; false when the run is over, with its outcome set. A
+// driver routine that returns to returnAt_ leaves the run going on.
 bool Machine::Execute(uint32_t begin) {
   uc_err error = uc_emu_start(uc_, begin, UINT64_MAX, 0, 0);
+  while (error == UC_ERR_OK && !stopped_ &&
+         (switch_ == Switch::In || switch_ == Switch::Out))
+    error = uc_emu_start(uc_, Resume(), UINT64_MAX, 0, 0);
   if (pending_ != Pending::None)
     ApplyPending();
   if (returned_ && !stopped_)
     return true;
-  if (!stopped_) {
-    stopped_ = true;
-    result_.Outcome = Outcome::CpuFault;
-    switch (error) {
-    case UC_ERR_INSN_INVALID:
-      result_.Message = std::string("CPU fault ") + ExceptionName(6) + " at " +
-                        Where(last_) + ": bytes " + Hex(mem_[last_], 2) + " " +
-                        Hex(mem_[last_ + 1], 2);
-      break;
-    case UC_ERR_READ_UNMAPPED:
-    case UC_ERR_WRITE_UNMAPPED:
-    case UC_ERR_FETCH_UNMAPPED:
-      result_.Message = std::string("CPU fault ") + ExceptionName(13) + " at " +
-                        Where(last_) + ": " +
-                        (error == UC_ERR_FETCH_UNMAPPED  ? "fetch from"
-                         : error == UC_ERR_READ_UNMAPPED ? "read of"
-                                                         : "write to") +
-                        " linear 0x" + Hex(unmappedAddress_, 8) +
-                        ", beyond a real-mode segment's 64 KiB limit";
-      break;
-    default:
-      result_.Message = std::string("emulation ended at ") + Where(last_) +
-                        " without an exit: " + uc_strerror(error);
-    }
+  if (stopped_)
+    return false;
+  const char *access = error == UC_ERR_FETCH_UNMAPPED  ? "fetch from"
+                       : error == UC_ERR_READ_UNMAPPED ? "read of"
+                                                       : "write to";
+  switch (error) {
+  case UC_ERR_INSN_INVALID:
+    Fault(6, last_,
+          "bytes " + Hex(mem_[last_], 2) + " " + Hex(mem_[last_ + 1], 2));
+    break;
+  case UC_ERR_READ_UNMAPPED:
+  case UC_ERR_WRITE_UNMAPPED:
+  case UC_ERR_FETCH_UNMAPPED:
+    if (mode_ == CpuMode::Protected)
+      Fault(14, last_,
+            std::string(access) + " linear 0x" + Hex(unmappedAddress_, 8) +
+                ", outside the machine's memory");
+    else
+      Fault(13, last_,
+            std::string(access) + " linear 0x" + Hex(unmappedAddress_, 8) +
+                ", beyond a real-mode segment's 64 KiB limit");
+    break;
+  default:
+    Stop(Outcome::CpuFault, std::string("emulation ended at ") + Where(last_) +
+                                " without an exit: " + uc_strerror(error));
   }
   return false;
 }
@@ -183,6 +209,10 @@ std::string FormatTrace(const std::vector<Access> &trace) {
              unsigned(access.Width), int(access.Width / 4),
              (unsigned long long)access.Value);
     text += line;
+    if (access.Mode == CpuMode::Protected) {
+      snprintf(line, sizeof line, " PM%u", unsigned(access.Cpl));
+      text += line;
+    }
     if (access.Transition) {
       snprintf(line, sizeof line, " IF=%d CD=%d flushed=%d",
                !access.InterruptsOff, access.CacheOff, access.Flushed);

@@ -1,4 +1,5 @@
-// An emulated PC with an AMD K6-2+ that runs one DOS program in real mode
+// An emulated PC with an AMD K6-2+ that runs one DOS program in real mode,
+// or in virtual-8086 mode under a memory manager that may be a VCPI server,
 // and records every port and model-specific-register access.
 #pragma once
 
@@ -11,6 +12,9 @@ namespace k6emu {
 
 enum class AccessKind : uint8_t { In, Out, Wrmsr, Rdmsr };
 
+// Virtual86: under the memory manager; Protected: a VCPI client's switch.
+enum class CpuMode : uint8_t { Real, Virtual86, Protected };
+
 struct Access {
   AccessKind Kind;
   uint32_t Address; // port number or MSR number
@@ -21,13 +25,17 @@ struct Access {
   // its guard: CR0.CD set, and a WBINVD since CD was set.
   bool Transition = false;
   bool CacheOff = false, Flushed = false;
+  CpuMode Mode = CpuMode::Real;
+  uint8_t Cpl = 0; // privilege level: 3 in virtual-8086 mode
 };
 
 struct Cpu {
   bool HasCpuid = true; // false: a 386/486, EFLAGS.ID cannot be toggled
   std::string Vendor = "AuthenticAMD";
   uint8_t Family = 5, Model = 13, Stepping = 0;
-  bool Virtual86 = false; // SMSW shows PE; WRMSR and RDMSR fault
+  // A memory manager runs DOS in virtual-8086 mode: SMSW shows PE; WRMSR,
+  // RDMSR and the other privileged instructions fault.
+  bool Virtual86 = false;
 };
 
 // EPMR (MSR 0xC0000086) and the BVC register at I/O base + 8.
@@ -45,6 +53,9 @@ enum class DeviceForm {
   FreeDos,   // the line upper-cased, then a blank, CR, LF and NUL
 };
 
+// A VCPI call that the server refuses with AH=80h.
+enum class VcpiFailure : uint8_t { None, De01, De0c };
+
 struct Config {
   std::string DriveC;     // host folder for C:\ (required)
   std::string CurrentDir; // host folder of the current directory; empty: DriveC
@@ -60,6 +71,14 @@ struct Config {
   // a transition started with interrupts on, or the cache on or not
   // flushed, ends the run as a Hang, as the chip misses the snoop cycles.
   bool BusMaster = false;
+  // The memory manager. Its EMS driver answers INT 67h in virtual-8086
+  // mode: AX=DExxh with AH=84h (not supported) unless it is a VCPI server
+  // (Vcpi). Windows: a Windows DOS box, which INT 2Fh AX=1600h reports and
+  // which no program may ask for VCPI. Both imply Cpu.Virtual86.
+  bool Vcpi = false;
+  bool Windows = false;
+  VcpiFailure VcpiFail = VcpiFailure::None;
+  bool NoEms = false; // no EMS driver: the INT 67h vector is 0000:0000
   k6emu::DeviceForm DeviceForm = k6emu::DeviceForm::MsDos; // LoadDevice only
 };
 
@@ -75,9 +94,14 @@ enum class Outcome {
   InstructionLimit,
   Unsupported, // an interrupt or INT 21h function the machine lacks
   LoadError,
-  Hang,         // an unguarded transition while a bus master was busy
+  // A real machine hangs: an unguarded transition while a bus master was
+  // busy, or code run in the interrupt table (a jump through a null vector).
+  Hang,
   DeviceDone,   // a driver's INIT returned by DOS's rules (LoadDevice)
   DeviceFailed, // a driver's INIT broke them: Message says how
+  // A VCPI client broke a rule of the server or of protected mode that
+  // resets or hangs a real machine: Message names it.
+  ServerFault,
 };
 
 // A driver's INIT request as the driver left it (LoadDevice).
@@ -101,6 +125,7 @@ struct Result {
   PowerState Power;            // at the end of the run
   uint32_t Cr0 = 0, Flags = 0; // at the end of the run
   DeviceInit Device;           // LoadDevice only
+  unsigned VcpiTrips = 0;      // round trips to protected mode and back
 };
 
 // Runs a DOS .exe or .com. commandTail is the raw tail placed at PSP:81h
@@ -124,8 +149,9 @@ Result LoadDevice(const Config &config, const std::string &driverPath,
 std::string DeviceText(DeviceForm form, const std::string &path,
                        const std::string &arguments);
 
-// One line per access, e.g. "OUT   0xFFF8 32 0x0000126A"; a transition's
-// line ends in its guard, e.g. " IF=0 CD=1 flushed=1".
+// One line per access, e.g. "OUT   0xFFF8 32 0x0000126A"; one made in
+// protected mode adds its level, e.g. " PM0"; a transition's line ends in
+// its guard, e.g. " IF=0 CD=1 flushed=1".
 std::string FormatTrace(const std::vector<Access> &trace);
 
 } // namespace k6emu

@@ -7,6 +7,10 @@
 //   dos_files.cpp      the file system and handle table behind INT 21h
 //   loader.cpp         memory, vectors and environment, then the program
 //   device_loader.cpp  a config.sys driver's INIT, instead of a program
+//   vcpi.cpp           the memory manager: INT 2Fh AX=1600h, the EMS
+//                      driver's INT 67h, the VCPI server and its switches
+//   vcpi_checks.cpp    what the server checks in a client's tables and
+//                      far call back (vcpi_tables.h reads the tables)
 // Internal to k6emu; emu/machine.h is the interface.
 //
 // Unicorn 2.0.1 facts the machine relies on (checked on the machine):
@@ -24,6 +28,17 @@
 //   once more at the end.
 // - UC_HOOK_INSN cannot hook WRMSR/RDMSR; unicorn ignores WRMSR to unknown
 //   MSRs and RDMSR returns 0 for them.
+// - uc_emu_start derives IP as the start address minus the CS selector
+//   times 16, even in protected mode, so the engine is never started there.
+// - uc_reg_write of CR0 stores the value but leaves the translator in its
+//   mode: setting PE that way does not enter protected mode (LLDT is then
+//   #UD). A MOV to CR0 does. So a ROM stub of real instructions enters
+//   protected mode (MOV CR3, LGDT, LIDT, MOV CR0, LLDT, LTR, LSS, a far
+//   JMP), and uc_context_restore of the state saved at INT 67h leaves it.
+// - With paging on, an access whose linear address is outside mapped
+//   memory ends uc_emu_start as unmapped before any page walk; inside
+//   mapped memory, a page that is not present raises #PF (vector 14 at
+//   UC_HOOK_INTR, CR2 set).
 #pragma once
 
 #include <stdint.h>
@@ -42,6 +57,12 @@ namespace k6emu {
 namespace detail {
 
 constexpr uint32_t kMemorySize = 0x110000; // 1 MiB and the HMA
+// The VCPI server's page above the HMA, mapped with Config::Vcpi, and its
+// protected-mode entry there (where JEMMEX's lies).
+constexpr uint32_t kServerPage = kMemorySize;
+constexpr uint32_t kServerEntry = kServerPage + 0x5F8;
+constexpr uint16_t kEmmSegment = 0x0500; // the EMS driver's device header
+constexpr uint16_t kEmmEntry = 0x0012;   // its INT 67h handler
 constexpr uint16_t kEnvSegment = 0x0700;
 constexpr uint16_t kPspSegment = 0x0800;
 constexpr uint16_t kTopSegment = 0xA000; // 640 KiB
@@ -52,6 +73,8 @@ constexpr uint16_t kDosSegment = 0x0600; // a driver's request, text, stack
 constexpr uint32_t kEpmr = 0xC0000086;
 constexpr uint32_t kInterruptFlag = 1u << 9;
 constexpr uint32_t kCacheDisable = 1u << 30; // CR0.CD
+constexpr uint32_t kProtectionEnable = 1;    // CR0.PE
+constexpr uint32_t kPaging = 1u << 31;       // CR0.PG
 
 // The upper halves of the 32-bit registers at entry. Each is large enough
 // that a 32-bit address built from it lands far above 1 MiB and faults.
@@ -60,6 +83,7 @@ extern const int kReg16[8];
 extern const int kReg32[8];
 
 const char *ExceptionName(uint32_t vector);
+bool IsPrefix(uint8_t byte); // an x86 instruction prefix
 std::string Hex(uint64_t value, int digits);
 
 class Machine {
@@ -72,6 +96,9 @@ public:
 
 private:
   enum class Pending { None, Rdmsr, ClearId, SmswRegister, SmswMemory };
+  // A VCPI switch: In and Out wait between two uc_emu_start calls;
+  // Entering while the ROM stub loads the client's state.
+  enum class Switch { None, In, Entering, Out };
   struct Decoded {
     unsigned length = 0; // prefix bytes
     bool op32 = false, addr32 = false, rep = false;
@@ -109,6 +136,7 @@ private:
   void Inspect(uint32_t address, const Decoded &decoded);
   uint32_t EffectiveAddress(const uint8_t *modrm, const Decoded &decoded) const;
   void ApplyPending();
+  CpuMode Mode() const;
   void Interrupt(uint32_t vector);
   void Cpuid();
 
@@ -119,6 +147,22 @@ private:
   void StartTransition();
   void WatchCache(uint8_t opcode, uint8_t modrm);
   bool IsK6() const;
+
+  // The memory manager and its VCPI server (vcpi.cpp).
+  void Multiplex();
+  void Ems();
+  void GetInterface();
+  void PhysicalAddress();
+  void SwitchIn();
+  std::string CheckSwitch(uint32_t structure);
+  std::string CheckTables(uint32_t structure);
+  bool ProtectedStep(uint32_t address);
+  void ServerEntry();
+  std::string CheckReturn();
+  uint32_t Resume();
+  std::string ProtectedWhere(uint32_t linear) const;
+  std::string ResetCause(uint32_t linear) const;
+  void ServerFault(const std::string &why) { Stop(Outcome::ServerFault, why); }
 
   // DOS (dos_services.cpp).
   void Dos();
@@ -181,18 +225,32 @@ private:
   static uint32_t DefaultVector(uint8_t number) {
     return uint32_t(kStubSegment) << 16 | (number * 8u);
   }
+  // The vector the machine itself serves: its stub, or the EMS driver's.
+  uint32_t OwnVector(uint8_t number) const {
+    return number == 0x67 && emm_ ? uint32_t(kEmmSegment) << 16 | kEmmEntry
+                                  : DefaultVector(number);
+  }
   std::string Where(uint32_t linear) const;
   std::string CpuText() const;
   void Trace(AccessKind kind, uint32_t address, uint8_t width, uint64_t value) {
     Access access{kind, address, width, value};
     access.InterruptsOff = !(Reg(UC_X86_REG_EFLAGS) & kInterruptFlag);
+    access.Mode = mode_;
+    access.Cpl = mode_ == CpuMode::Protected   ? Reg(UC_X86_REG_CS) & 3
+                 : mode_ == CpuMode::Virtual86 ? 3
+                                               : 0;
     result_.Trace.push_back(access);
   }
   void Stop(Outcome outcome, const std::string &message);
   void Fault(uint32_t vector, uint32_t linear, const std::string &why);
+  void Reset(const std::string &what, uint32_t linear, const std::string &why);
   void Exit(int code);
 
   const Config &config_;
+  const bool v86_;  // a memory manager runs DOS in virtual-8086 mode
+  const bool emm_;  // its EMS driver holds the INT 67h vector
+  uint32_t mapped_; // bytes of memory from linear 0
+  CpuMode mode_ = CpuMode::Real; // at the current instruction
   DosFiles files_;
   PowerState power_;
   Result result_;
@@ -209,6 +267,15 @@ private:
   unsigned smswRegister_ = 0;
   bool smswWide_ = false;
   uint32_t smswAt_ = 0;
+
+  // The VCPI server: the three descriptors DE01h filled (linear address),
+  // the client's GDT offset of them, the state at DE0Ch, a pending switch
+  // and the return frame (V86 EIP, CS, EFLAGS, ESP, SS, ES, DS, FS, GS).
+  uint32_t slotsAt_ = UINT32_MAX;
+  uint16_t serverCode_ = 0;
+  uc_context *v86State_ = nullptr;
+  Switch switch_ = Switch::None;
+  uint32_t frame_[9] = {};
 
   unsigned consoleReads_ = 0;
   size_t nextLine_ = 0;

@@ -1,0 +1,189 @@
+// The VCPI server's checks: what a real server or processor would trip
+// over in a client's tables at DE0Ch and in its far call back, each named.
+#include "emu/vcpi_tables.h"
+
+namespace k6emu {
+namespace detail {
+
+// Interrupts off, the structure, the client's page tables (read through
+// its CR3, as the server reads them after loading it), then its tables.
+std::string Machine::CheckSwitch(uint32_t structure) {
+  if (Reg(UC_X86_REG_EFLAGS) & kInterruptFlag)
+    return "interrupts on: the first one in protected mode resets the "
+           "machine (CLI before DE0Ch)";
+  if (slotsAt_ == UINT32_MAX)
+    return "no DE01h before it: the client has neither the server's "
+           "descriptors nor its page table";
+  if (!Inside(structure, kStructureBytes))
+    return "the structure at ESI 0x" + Hex(structure, 8) +
+           " is not in the first megabyte";
+  uint32_t cr3 = Dword(mem_ + structure + kFieldCr3);
+  if (cr3 & 0xFFF)
+    return "CR3 0x" + Hex(cr3, 8) + " is not page aligned";
+  if (!Inside(cr3, 0x1000))
+    return "CR3 0x" + Hex(cr3, 8) + " is not in the first megabyte";
+  uint32_t directory = Dword(mem_ + cr3);
+  uint32_t table = directory & ~0xFFFu;
+  if (!(directory & 1))
+    return "page-directory entry 0 is not present";
+  if (!Inside(table, 0x1000))
+    return "page-directory entry 0 (0x" + Hex(directory, 8) +
+           ") is not in the first megabyte";
+  for (uint32_t i = 0; i < kPageEntries; ++i) {
+    uint32_t entry = Dword(mem_ + table + i * 4);
+    uint32_t want = i << 12 | kPresentWritableUser;
+    if ((entry & ~kAccessedDirty) != want)
+      return "page-table entry " + Hex(i, 3) + "h is 0x" + Hex(entry, 8) +
+             ", not DE01h's 0x" + Hex(want, 8) +
+             ": the server's mapping must stay";
+  }
+  return CheckTables(structure);
+}
+
+// The GDT and IDT: the server's slots unchanged, CS, LDTR and TR as LJMP,
+// LLDT and LTR take them, and a gate for the NMI.
+std::string Machine::CheckTables(uint32_t structure) {
+  const uint8_t *fields = mem_ + structure;
+  uint32_t gdtrAt = Dword(fields + kFieldGdtr);
+  uint32_t idtrAt = Dword(fields + kFieldIdtr);
+  if (!Inside(gdtrAt, 6) || !Inside(idtrAt, 6))
+    return "the GDTR or IDTR image is not in the first megabyte";
+  Table gdt{Dword(mem_ + gdtrAt + 2), Word(gdtrAt)};
+  Table idt{Dword(mem_ + idtrAt + 2), Word(idtrAt)};
+  if (!Inside(gdt.base, gdt.limit + 1u) || !Inside(idt.base, idt.limit + 1u))
+    return "the GDT or IDT is not in the first megabyte";
+  uint32_t offset = slotsAt_ - gdt.base;
+  if (slotsAt_ < gdt.base + 8 || offset % 8 || offset + 23 > gdt.limit)
+    return "the server's descriptors (DE01h's DS:SI, linear 0x" +
+           Hex(slotsAt_, 8) + ") are not three slots of the GDT";
+  for (unsigned i = 0; i < sizeof kServerSlots; ++i) {
+    uint8_t ignored = i % 8 == 5 ? 1 : 0; // the accessed bit
+    if ((mem_[slotsAt_ + i] ^ kServerSlots[i]) & ~ignored)
+      return "the server's descriptors at GDT offset " + Hex(offset, 2) +
+             "h were changed";
+  }
+  serverCode_ = uint16_t(offset);
+
+  uint16_t cs = Word(structure + kFieldCs);
+  uint32_t eip = Dword(fields + kFieldEip);
+  Descriptor code, ldt, tss, handler;
+  std::string why = Lookup(mem_, gdt, cs, "CS", &code);
+  if (!why.empty())
+    return why;
+  if (cs & 3)
+    return "CS " + Hex(cs, 4) + "h has RPL " + std::to_string(cs & 3) +
+           ", not 0";
+  if (!code.Present() || !code.Code() || code.Dpl() != 0)
+    return "CS " + Hex(cs, 4) + "h is not a present code segment of DPL 0 " +
+           "(access byte " + Hex(code.access, 2) + "h)";
+  if (eip > code.limit)
+    return "EIP 0x" + Hex(eip, 8) + " is beyond CS's limit";
+  uint16_t ldtr = Word(structure + kFieldLdtr);
+  if (ldtr) {
+    why = Lookup(mem_, gdt, ldtr, "LDTR", &ldt);
+    if (!why.empty())
+      return why;
+    if ((ldt.access & 0x9F) != 0x82)
+      return "LDTR " + Hex(ldtr, 4) + "h is not a present LDT";
+  }
+  uint16_t tr = Word(structure + kFieldTr);
+  why = Lookup(mem_, gdt, tr, "TR", &tss);
+  if (!why.empty())
+    return why;
+  if ((tss.access & 0x9F) == 0x8B)
+    return "TR " + Hex(tr, 4) +
+           "h is a busy TSS (type Bh), on which LTR faults: write 89h into "
+           "its access byte before each DE0Ch";
+  if ((tss.access & 0x9F) != 0x89)
+    return "TR " + Hex(tr, 4) + "h is not an available 32-bit TSS (access " +
+           "byte " + Hex(tss.access, 2) + "h)";
+
+  // An interrupt or trap gate, 16- or 32-bit, to a present code segment.
+  const uint8_t *gate = mem_ + idt.base + 2 * 8;
+  if (idt.limit < 3 * 8 - 1 || (gate[5] & 0x96) != 0x86 ||
+      !Lookup(mem_, gdt, uint16_t(gate[2] | gate[3] << 8), "", &handler)
+           .empty() ||
+      !handler.Present() || !handler.Code())
+    return "the IDT has no valid gate for vector 2: one NMI in protected "
+           "mode would reset the machine";
+  return "";
+}
+
+std::string Machine::CheckReturn() {
+  Table gdt = LoadedGdt(uc_);
+  if (!Inside(gdt.base, gdt.limit + 1u))
+    return "the GDT is not in the first megabyte";
+  uint16_t ss = uint16_t(Reg(UC_X86_REG_SS));
+  uint16_t ds = uint16_t(Reg(UC_X86_REG_DS));
+  uint32_t esp = Reg(UC_X86_REG_ESP);
+  Descriptor stack, data, caller;
+  std::string why = Lookup(mem_, gdt, ss, "SS", &stack);
+  if (!why.empty())
+    return why;
+  uint32_t at = stack.base + esp;
+  if (!Inside(at, 11 * 4))
+    return "SS:ESP " + Hex(ss, 4) + ":" + Hex(esp, 8) + " (linear 0x" +
+           Hex(at, 8) + ") is not a frame in the first megabyte";
+  uint32_t words[11]; // the return address, then the frame
+  memcpy(words, mem_ + at, sizeof words);
+
+  // A 32-bit far call pushed the caller's CS and EIP as dwords.
+  bool prefix66;
+  if (!FarCall(mem_ + last_, &prefix66) ||
+      !Lookup(mem_, gdt, uint16_t(words[1]), "", &caller).empty() ||
+      caller.Big() == prefix66)
+    return "reached by the instruction at linear 0x" + Hex(last_, 8) +
+           ", not by a 32-bit far call (66h prefix in 16-bit code)";
+  uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
+  if (cs != serverCode_)
+    return "through selector " + Hex(cs, 4) + "h, not the server's " +
+           Hex(serverCode_, 4) + "h";
+  uint16_t ax = uint16_t(Reg(UC_X86_REG_AX));
+  if (ax != 0xDE0C)
+    return "AX=" + Hex(ax, 4) + "h, not DE0Ch";
+  why = Lookup(mem_, gdt, ds, "DS", &data);
+  if (!why.empty())
+    return why;
+  if (!data.Flat())
+    return "DS " + Hex(ds, 4) +
+           "h is not flat (base 0, 4 GB): the server reads its own "
+           "variables through it";
+  static const char *const kNames[9] = {"EIP", "CS", nullptr, "ESP", "SS",
+                                        "ES",  "DS", "FS",    "GS"};
+  for (unsigned i = 0; i < 9; ++i)
+    if (kNames[i] && words[2 + i] > 0xFFFF)
+      return std::string("the frame's ") + kNames[i] + " 0x" +
+             Hex(words[2 + i], 8) + " is not a virtual-8086 value";
+  memcpy(frame_, words + 2, sizeof frame_);
+  return "";
+}
+
+// What a fault at linear most likely was: a far call back without the
+// 66h prefix reads a 16:16 pointer whose selector is the offset's high word.
+std::string Machine::ResetCause(uint32_t linear) const {
+  Table gdt = LoadedGdt(uc_);
+  Descriptor code;
+  bool prefix66;
+  if (linear < mapped_ && FarCall(mem_ + linear, &prefix66) &&
+      Inside(gdt.base, gdt.limit + 1u) &&
+      Lookup(mem_, gdt, uint16_t(Reg(UC_X86_REG_CS)), "", &code).empty() &&
+      code.Big() == prefix66)
+    return "a 16-bit far call, where the way back needs a 32-bit one";
+  return "";
+}
+
+// CS:offset by the client's GDT; a linear address while CS is not one of
+// its selectors (in the stub).
+std::string Machine::ProtectedWhere(uint32_t linear) const {
+  Table gdt = LoadedGdt(uc_);
+  uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
+  Descriptor code;
+  if (!Inside(gdt.base, gdt.limit + 1u) ||
+      !Lookup(mem_, gdt, cs, "CS", &code).empty())
+    return "linear " + Hex(linear, 8);
+  uint32_t offset = linear - code.base;
+  return Hex(cs, 4) + ":" + Hex(offset, offset > 0xFFFF ? 8 : 4);
+}
+
+} // namespace detail
+} // namespace k6emu
