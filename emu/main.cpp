@@ -15,12 +15,14 @@ namespace {
 const char kUsage[] =
     "Usage: k6emu [options] PROGRAM [ARG...]\n"
     "       k6emu [options] --device \"FILE [ARGS]\"\n"
-    "Runs a DOS .exe or .com in real mode on an emulated PC with an AMD K6-2+\n"
-    "and records every port and MSR access. The command tail is a blank\n"
-    "followed by the ARGs joined by blanks. The program's stdout and stderr\n"
-    "go to k6emu's; the exit status is the program's exit code, or 125 when\n"
-    "the run ends otherwise (fault, unsupported call, limit, Ctrl-Break\n"
-    "without a handler, load error), with \"k6emu: <reason>\" on stderr.\n"
+    "Runs a DOS .exe or .com in real mode, or in virtual-8086 mode under a\n"
+    "memory manager, on an emulated PC with an AMD K6-2+ and records every\n"
+    "port and MSR access. The command tail is a blank followed by the ARGs\n"
+    "joined by blanks. The program's stdout and stderr go to k6emu's; the\n"
+    "exit status is the program's exit code, or 125 when the run ends\n"
+    "otherwise (fault, unsupported call, limit, Ctrl-Break without a\n"
+    "handler, a broken VCPI rule, load error), with \"k6emu: <reason>\" on\n"
+    "stderr.\n"
     "\n"
     "Options:\n"
     "  --drive-c DIR      host folder of C:\\ (default: the current "
@@ -49,7 +51,18 @@ const char kUsage[] =
     "                     as written, then CR LF; the default), msdos-bare\n"
     "                     (as msdos, but with no ARGS the path, a blank and\n"
     "                     LF), freedos (upper-cased, then blank CR LF NUL)\n"
-    "  --v86              virtual-8086 mode: SMSW shows PE, WRMSR/RDMSR trap\n"
+    "  --v86              virtual-8086 mode under a memory manager: SMSW\n"
+    "                     shows PE; WRMSR, RDMSR, CR moves and WBINVD trap;\n"
+    "                     INT 67h reaches its EMS driver, which answers\n"
+    "                     AX=DExxh with AH=84h (no VCPI)\n"
+    "  --vcpi             the memory manager is a VCPI server (implies\n"
+    "                     --v86): DE0Ch switches to protected mode at level 0\n"
+    "                     and its far call back returns; a rule of VCPI or of\n"
+    "                     protected mode that the client breaks ends the run\n"
+    "  --vcpi-fail CALL   the server refuses CALL (de01 or de0c) with AH=80h\n"
+    "  --windows          a Windows DOS box (implies --v86): INT 2Fh AX=1600h\n"
+    "                     reports 4.10, and asking it for VCPI ends the run\n"
+    "  --no-ems           no EMS driver: the INT 67h vector is 0000:0000\n"
     "  --bus-master       a bus master is moving data: a transition started\n"
     "                     with interrupts on, or the cache on or not flushed,\n"
     "                     hangs the machine (the run ends with 125)\n"
@@ -67,6 +80,8 @@ const char kUsage[] =
     "                       WRMSR 0xC0000086 64 0x000000000000FFF1\n"
     "                       OUT   0xFFF8 32 0x0000126A IF=0 CD=1 flushed=1\n"
     "                       IN    0x0080 8 0xFF\n"
+    "                     an access in protected mode adds its level, e.g.\n"
+    "                     \" PM0\", before the \" IF=.. CD=.. flushed=..\"\n"
     "  --count            after the run, print \"k6emu instructions: N\" and\n"
     "                     \"k6emu int21 XXh: N\" per INT 21h function to "
     "stderr\n"
@@ -123,6 +138,15 @@ k6emu::DeviceForm ParseDeviceForm(const std::string &option,
   Die(option + ": msdos, msdos-bare or freedos, not " + text);
 }
 
+k6emu::VcpiFailure ParseVcpiFailure(const std::string &option,
+                                    const std::string &text) {
+  if (text == "de01")
+    return k6emu::VcpiFailure::De01;
+  if (text == "de0c")
+    return k6emu::VcpiFailure::De0c;
+  Die(option + ": de01 or de0c, not " + text);
+}
+
 std::string Absolute(const std::string &path) {
   char *real = realpath(path.c_str(), nullptr);
   if (!real)
@@ -152,6 +176,10 @@ enum Option {
   kDevice,
   kDeviceForm,
   kV86,
+  kVcpi,
+  kVcpiFail,
+  kWindows,
+  kNoEms,
   kBusMaster,
   kInput,
   kInputFile,
@@ -176,6 +204,10 @@ const option kOptions[] = {
     {"device", required_argument, nullptr, kDevice},
     {"device-form", required_argument, nullptr, kDeviceForm},
     {"v86", no_argument, nullptr, kV86},
+    {"vcpi", no_argument, nullptr, kVcpi},
+    {"vcpi-fail", required_argument, nullptr, kVcpiFail},
+    {"windows", no_argument, nullptr, kWindows},
+    {"no-ems", no_argument, nullptr, kNoEms},
     {"bus-master", no_argument, nullptr, kBusMaster},
     {"input", required_argument, nullptr, kInput},
     {"input-file", required_argument, nullptr, kInputFile},
@@ -236,6 +268,18 @@ Options Parse(int argc, char **argv) {
       break;
     case kV86:
       config.Cpu.Virtual86 = true;
+      break;
+    case kVcpi:
+      config.Vcpi = true;
+      break;
+    case kVcpiFail:
+      config.VcpiFail = ParseVcpiFailure(name, value);
+      break;
+    case kWindows:
+      config.Windows = true;
+      break;
+    case kNoEms:
+      config.NoEms = true;
       break;
     case kBusMaster:
       config.BusMaster = true;

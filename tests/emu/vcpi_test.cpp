@@ -240,4 +240,58 @@ TEST(VcpiClient, AFaultAtLevel0ResetsTheMachine) {
   EXPECT_TRUE(r.Trace.empty()) << k6emu::FormatTrace(r.Trace);
 }
 
+// -------------------------------------------------------- the command line
+
+struct CliCase {
+  const char *name;
+  std::vector<std::string> options;
+  const char *fixture;
+  int status;
+  const char *err; // a regular expression found in stderr
+};
+
+class VcpiCli : public ::testing::TestWithParam<CliCase> {};
+
+TEST_P(VcpiCli, Run) {
+  const CliCase &c = GetParam();
+  std::vector<std::string> args = c.options;
+  args.push_back("--trace");
+  args.push_back(Fixture(c.fixture));
+  CliRun run = RunCli(args);
+  EXPECT_EQ(run.status, c.status) << run.err;
+  EXPECT_TRUE(std::regex_search(run.err, std::regex(c.err))) << run.err;
+}
+
+const CliCase kCliCases[] = {
+    {"vcpi: the trace shows level 0",
+     {"--vcpi"},
+     "vcpi.com",
+     0,
+     "^k6emu trace: 4 accesses\n"
+     "WRMSR 0xC0000086 64 0x000000000000FFF1 PM0\n"
+     "OUT   0xFFF8 32 0x0000126A PM0 IF=0 CD=1 flushed=1\n"},
+    {"v86 without vcpi", {"--v86"}, "vcpi.com", 0x84, "^k6emu trace: 0 "},
+    {"windows", {"--windows"}, "vcpi.com", 1, "^k6emu trace: 0 "},
+    {"no ems", {"--v86", "--no-ems"}, "vcpi.com", 2, "^k6emu trace: 0 "},
+    {"de01 refused", {"--vcpi", "--vcpi-fail", "de01"}, "vcpi.com", 0x80, ""},
+    {"de0c refused", {"--vcpi", "--vcpi-fail", "de0c"}, "vcpi.com", 0x80, ""},
+    {"a broken rule",
+     {"--vcpi"},
+     "vcpi-BUSY.com",
+     125,
+     "^k6emu: DE0Ch at 0800:[0-9A-F]{4}: TR 0038h is a busy TSS"},
+    {"an unknown failure",
+     {"--vcpi", "--vcpi-fail", "de02"},
+     "vcpi.com",
+     125,
+     "^k6emu: --vcpi-fail: de01 or de0c, not de02\n$"},
+};
+
+void PrintTo(const CliCase &c, std::ostream *os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Options, VcpiCli, ::testing::ValuesIn(kCliCases),
+                         [](const auto &info) {
+                           return Safe(info.param.name);
+                         });
+
 } // namespace
