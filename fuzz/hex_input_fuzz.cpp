@@ -3,9 +3,9 @@
 // to the 31 characters the prompt keeps, is the text.
 #include <string>
 
+#include "core/hex_input.h"
 #include "fuzz/finding.h"
 #include "fuzz/hex_reference.h"
-#include "core/hex_input.h"
 
 namespace {
 

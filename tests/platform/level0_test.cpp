@@ -19,9 +19,9 @@ struct Program {
 void PrintTo(const Program &p, std::ostream *os) { *os << p.name << p.tail; }
 
 const Program kPrograms[] = {
-    {"zarmow.exe", " 5.5", true}, {"zarmow.exe", " 2", true},
-    {"zarmo.exe", " 5.5", false}, {"zarmo.exe", " =", false},
-    {"zarmoini.com", "", false},  {"zarmoini.sys", "", false},
+    {"zarmow.exe", " 5.5", true},     {"zarmow.exe", " 2", true},
+    {"zarmo.exe", " 5.5", false},     {"zarmo.exe", " =", false},
+    {"zarmoini.com", "", false},      {"zarmoini.sys", "", false},
     {"zarmoini.sys", " 0100", false},
 };
 
@@ -46,8 +46,8 @@ protected:
   k6emu::Result RunOn(const k6emu::Config &config) {
     config_ = config;
     config_.DriveC = drive_.string();
-    config_.Power = GetParam().afterInitializer ? AfterInitializer()
-                                                : k6emu::PowerState();
+    config_.Power =
+        GetParam().afterInitializer ? AfterInitializer() : k6emu::PowerState();
     std::error_code ignored;
     fs::remove(Marker(), ignored);
     return IsDriver(GetParam()) ? LoadDriver(GetParam().name, GetParam().tail)
@@ -93,8 +93,8 @@ TEST_P(Level0, UnderVcpiDoesWhatItDoesInRealMode) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, Level0, ::testing::ValuesIn(kPrograms),
                          [](const auto &info) {
-                           std::string name = std::string(info.param.name) +
-                                              info.param.tail;
+                           std::string name =
+                               std::string(info.param.name) + info.param.tail;
                            for (char &c : name)
                              if (!isalnum((unsigned char)c))
                                c = '_';
@@ -131,8 +131,8 @@ protected:
     k6emu::Config base;
     base.DriveC = drive_.string();
     base.Cpu.Virtual86 = true;
-    base.Power = program == "zarmow.exe" ? AfterInitializer()
-                                         : k6emu::PowerState();
+    base.Power =
+        program == "zarmow.exe" ? AfterInitializer() : k6emu::PowerState();
     k6emu::Config test = base;
     test.Vcpi = !f.windows && !f.noEms;
     test.VcpiFail = f.failure;
