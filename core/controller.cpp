@@ -16,7 +16,8 @@ uint16_t PortValue;
 static constexpr bool kGuardWrite = ZARMO_GUARDED;
 static constexpr bool kGuardRead = ZARMO_GUARDED && kStandalone;
 
-// What the last access found; the steps take no arguments.
+// The guarded builds' privileged steps take no arguments and leave what
+// they found here.
 static bool sPortOk;
 static uint32_t sPortIn;
 
@@ -25,19 +26,18 @@ static void SwitchBlock(bool on) {
     platform::WritePowerRegister(on ? kIoBase + 1u : kIoBase);
 }
 
-static void OutStep() {
+[[maybe_unused]] static void OutStep() {
   SwitchBlock(true);
   sPortOk = platform::OutControlPort(PortValue);
   SwitchBlock(false);
 }
 
-static void InStep() {
+[[maybe_unused]] static void InStep() {
   SwitchBlock(true);
   sPortOk = platform::InControlPort(&sPortIn);
   SwitchBlock(false);
 }
 
-// Only the guarded builds run these.
 [[maybe_unused]] static void GuardedOutStep() {
   platform::GuardControlPort();
   OutStep();
@@ -52,27 +52,33 @@ static void InStep() {
 
 // Where level 0 cannot be reached (a DOS box, a manager without VCPI)
 // zarmow still turns interrupts off, and the system that runs the box
-// owns the caches; zarmo cannot switch the block there at all.
+// owns the caches; zarmo cannot switch the block there at all. A program
+// that does not guard (zarmowin) leaves all that to the system.
 bool WriteControlPort() {
-  sPortOk = false;
   if constexpr (kGuardWrite) {
+    sPortOk = false;
     if (!platform::RunPrivileged(GuardedOutStep) && !kStandalone)
       platform::RunUninterrupted(OutStep);
+    return sPortOk;
   } else {
-    OutStep();
+    return platform::OutControlPort(PortValue);
   }
-  return sPortOk;
 }
 
 bool ReadControlPort() {
-  sPortOk = false;
-  if constexpr (kGuardRead)
+  uint32_t value;
+  bool ok;
+  if constexpr (kGuardRead) {
+    sPortOk = false;
     platform::RunPrivileged(GuardedInStep);
-  else
-    InStep();
-  if (sPortOk)
-    PortValue = (uint16_t)sPortIn;
-  return sPortOk;
+    value = sPortIn;
+    ok = sPortOk;
+  } else {
+    ok = platform::InControlPort(&value);
+  }
+  if (ok)
+    PortValue = (uint16_t)value;
+  return ok;
 }
 
 bool ApplySetting(unsigned index) {
