@@ -62,9 +62,11 @@ TEST_P(Level0, UnderVcpiDoesWhatItDoesInRealMode) {
   real.BusMaster = true;
   k6emu::Result inReal = RunOn(real);
   ASSERT_EQ(inReal.VcpiTrips, 0u);
+  bool markerInReal = MarkerThere();
   k6emu::Config vcpi = real;
   vcpi.Cpu.Virtual86 = vcpi.Vcpi = true;
   k6emu::Result underVcpi = RunOn(vcpi);
+  EXPECT_EQ(MarkerThere(), markerInReal);
 
   ASSERT_EQ(int(underVcpi.Outcome), int(inReal.Outcome)) << underVcpi.Message;
   EXPECT_EQ(underVcpi.ExitCode, inReal.ExitCode);
