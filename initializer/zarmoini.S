@@ -12,7 +12,6 @@
    ahead of all but the first instructions, and it is the only copy of the
    base in the file: the register value is loaded from it, and the port
    probe reads it. */
-#include "platform/dos/k6.h"
 #include "zarmo/shipped.h"
 
         .code16
@@ -26,10 +25,7 @@ _start:
 SwitchBlockOn:
         movl    $ZARMO_IO_BASE + 1, %eax /* EPMR: EN set, block at the base */
         IoBaseWord = . - 4
-        cltd
-        movl    $ZARMO_EPMR, %ecx
-        wrmsr
-        retl
+        jmp     _ZN8platform18WritePowerRegisterEj
 
 /* BL: the refusal code, kept by DOS and by the way to level 0. */
 Main:

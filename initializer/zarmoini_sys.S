@@ -14,7 +14,6 @@
    multiple of 16 from 0100 to FFF0: the system board owns every port
    below 0100h (DMA, interrupt controllers, timer, keyboard). On a bad
    argument nothing is switched on. */
-#include "platform/dos/k6.h"
 #include "zarmo/shipped.h"
 
         .code16
@@ -158,10 +157,7 @@ Interrupt:
 SwitchBlockOn:
         movl    Number, %eax
         incw    %ax
-        cltd
-        movl    $ZARMO_EPMR, %ecx
-        wrmsr
-        retl
+        jmp     _ZN8platform18WritePowerRegisterEj
 
         .section .rodata.zarmoini,"a",@progbits
 prefix:
