@@ -149,16 +149,14 @@ bool Machine::Execute(uint32_t begin) {
     break;
   case UC_ERR_READ_UNMAPPED:
   case UC_ERR_WRITE_UNMAPPED:
-  case UC_ERR_FETCH_UNMAPPED:
-    if (mode_ == CpuMode::Protected)
-      Fault(14, last_,
-            std::string(access) + " linear 0x" + Hex(unmappedAddress_, 8) +
-                ", outside the machine's memory");
-    else
-      Fault(13, last_,
-            std::string(access) + " linear 0x" + Hex(unmappedAddress_, 8) +
-                ", beyond a real-mode segment's 64 KiB limit");
+  case UC_ERR_FETCH_UNMAPPED: {
+    bool paged = mode_ == CpuMode::Protected;
+    Fault(paged ? 14 : 13, last_,
+          std::string(access) + " linear 0x" + Hex(unmappedAddress_, 8) +
+              (paged ? ", outside the machine's memory"
+                     : ", beyond a real-mode segment's 64 KiB limit"));
     break;
+  }
   default:
     Stop(Outcome::CpuFault, std::string("emulation ended at ") + Where(last_) +
                                 " without an exit: " + uc_strerror(error));

@@ -25,9 +25,23 @@ const Program kPrograms[] = {
     {"zarmoini.sys", " 0100", false},
 };
 
-bool IsDriver(const Program &p) {
-  return std::string(p.name).find(".sys") != std::string::npos;
+bool IsDriver(const std::string &name) {
+  return name.find(".sys") != std::string::npos;
 }
+
+// Each run on a machine that config sets up, with no marker file: the
+// program runs, or the driver loads as from config.sys.
+class FreshRuns : public DosMachine {
+protected:
+  k6emu::Result RunFresh(const k6emu::Config &config, const std::string &name,
+                         const std::string &tail) {
+    config_ = config;
+    config_.DriveC = drive_.string();
+    std::error_code ignored;
+    fs::remove(Marker(), ignored);
+    return IsDriver(name) ? LoadDriver(name, tail) : Run(name, tail);
+  }
+};
 
 // The accesses without the mode, IF and guard of each.
 std::string Values(std::vector<k6emu::Access> trace) {
@@ -40,18 +54,12 @@ bool Privileged(const k6emu::Access &access) {
   return access.Kind == k6emu::AccessKind::Wrmsr || access.Transition;
 }
 
-class Level0 : public DosMachine,
-               public ::testing::WithParamInterface<Program> {
+class Level0 : public FreshRuns, public ::testing::WithParamInterface<Program> {
 protected:
-  k6emu::Result RunOn(const k6emu::Config &config) {
-    config_ = config;
-    config_.DriveC = drive_.string();
-    config_.Power =
+  k6emu::Result RunOn(k6emu::Config config) {
+    config.Power =
         GetParam().afterInitializer ? AfterInitializer() : k6emu::PowerState();
-    std::error_code ignored;
-    fs::remove(Marker(), ignored);
-    return IsDriver(GetParam()) ? LoadDriver(GetParam().name, GetParam().tail)
-                                : Run(GetParam().name, GetParam().tail);
+    return RunFresh(config, GetParam().name, GetParam().tail);
   }
 };
 
@@ -85,7 +93,7 @@ TEST_P(Level0, UnderVcpiDoesWhatItDoesInRealMode) {
       EXPECT_TRUE(access.CacheOff && access.Flushed);
     }
   }
-  if (!IsDriver(GetParam())) {
+  if (!IsDriver(GetParam().name)) {
     EXPECT_EQ(underVcpi.Cr0, inReal.Cr0) << "CR0 is not restored";
     const uint32_t kSystemFlags = 0x3700; // IOPL, DF, IF, TF
     EXPECT_EQ(underVcpi.Flags & kSystemFlags, inReal.Flags & kSystemFlags)
@@ -122,7 +130,7 @@ const Fallback kFallbacks[] = {
     {"no_EMS_driver", k6emu::VcpiFailure::None, false, true},
 };
 
-class NoLevel0 : public DosMachine,
+class NoLevel0 : public FreshRuns,
                  public ::testing::WithParamInterface<Fallback> {
 protected:
   // The same run under a manager that offers no VCPI at all.
@@ -131,7 +139,6 @@ protected:
     SCOPED_TRACE(program + tail);
     const Fallback &f = GetParam();
     k6emu::Config base;
-    base.DriveC = drive_.string();
     base.Cpu.Virtual86 = true;
     base.Power =
         program == "zarmow.exe" ? AfterInitializer() : k6emu::PowerState();
@@ -140,15 +147,8 @@ protected:
     test.VcpiFail = f.failure;
     test.Windows = f.windows;
     test.NoEms = f.noEms;
-    auto run = [&](const k6emu::Config &config) {
-      config_ = config;
-      std::error_code ignored;
-      fs::remove(Marker(), ignored);
-      return program == "zarmoini.sys" ? LoadDriver(program, tail)
-                                       : Run(program, tail);
-    };
-    k6emu::Result without = run(base);
-    k6emu::Result r = run(test);
+    k6emu::Result without = RunFresh(base, program, tail);
+    k6emu::Result r = RunFresh(test, program, tail);
     ASSERT_EQ(int(r.Outcome), int(without.Outcome)) << r.Message;
     EXPECT_EQ(r.ExitCode, without.ExitCode);
     EXPECT_EQ(r.Stdout, without.Stdout);
