@@ -40,6 +40,10 @@ bool CanRunPrivileged();
 bool RunPrivileged(void (*step)());
 void RunUninterrupted(void (*step)());
 
+// Whether the processor has WBINVD and CR0.CD, the cache bracket's
+// instructions: a 486 or later, DOS only. A 386 has neither.
+bool HasCacheControl();
+
 // Whether the power-management register may be written here: only on an
 // AMD K6-2+ or K6-III+, and only where level 0 can be reached.
 enum class RegisterAccess : uint8_t { Allowed, NotK6, Virtual86 };

@@ -10,10 +10,14 @@
    one that fails.
 
    CPUID exists when the ID flag (EFLAGS bit 21) can be toggled; a 386 and
-   most 486s cannot. */
+   most 486s cannot.
+
+   bool platform::HasCacheControl(): true on a 486 or later, which has
+   WBINVD and CR0.CD; a 386 cannot toggle the AC flag (EFLAGS bit 18). */
         .code16
         .section .text.probe,"ax",@progbits
         .globl  _ZN8platform19ProbeRegisterAccessEv, ProbeProcessor
+        .globl  _ZN8platform15HasCacheControlEv
 _ZN8platform19ProbeRegisterAccessEv:
         calll   ProbeProcessor
         jnz     1f
@@ -22,11 +26,29 @@ _ZN8platform19ProbeRegisterAccessEv:
         shlb    $1, %al
 1:      retl
 
-ProbeProcessor:
+/* With AC set, a memory manager that enables alignment checks faults a
+   misaligned access in virtual-8086 mode, so ToggleFlag's pushes are
+   kept aligned. */
+        .section .text.cache_control,"ax",@progbits
+_ZN8platform15HasCacheControlEv:
+        pushl   %ebx
+        movw    %sp, %bx
+        andw    $0xFFFC, %sp
+        pushw   %ax                     /* the call's word aligns it */
+        movb    $18, %dl
+        callw   ToggleFlag
+        movw    %bx, %sp
+        setc    %al
+        popl    %ebx
+        retl
+
+/* CF: EFLAGS bit DL can be toggled; EFLAGS is left as it was. */
+        .section .text.probe,"ax",@progbits
+ToggleFlag:
         pushfl
         popl    %eax
         movl    %eax, %ecx
-        btcl    $21, %eax
+        btcl    %edx, %eax
         pushl   %eax
         popfl
         pushfl
@@ -34,9 +56,14 @@ ProbeProcessor:
         pushl   %ecx
         popfl
         xorl    %ecx, %eax
-        btl     $21, %eax
-        jnc     1f
+        btl     %edx, %eax
+        retw
+
+ProbeProcessor:
         pushl   %ebx
+        movb    $21, %dl
+        callw   ToggleFlag
+        jnc     1f
         xorl    %eax, %eax
         cpuid
         cmpl    $0x68747541, %ebx       /* "Auth" */
@@ -51,11 +78,11 @@ ProbeProcessor:
         shrw    $4, %ax                 /* AL = family << 4 | model */
         andb    $0xFE, %al
         cmpb    $0x5C, %al
-2:      popl    %ebx
-        movb    $0, %al
+2:      movb    $0, %al
         je      3f
 1:      movb    $1, %al
         testb   %al, %al
-3:      retl
+3:      popl    %ebx
+        retl
 
         .section .note.GNU-stack,"",@progbits
