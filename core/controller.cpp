@@ -57,7 +57,10 @@ static void SwitchBlock(bool on) {
 bool WriteControlPort() {
   if constexpr (kGuardWrite) {
     sPortOk = false;
-    if (!platform::RunPrivileged(GuardedOutStep) && !kStandalone)
+    // A 386 has no WBINVD and no CR0.CD: the bracket would fault there.
+    if (!((kStandalone || platform::HasCacheControl()) &&
+          platform::RunPrivileged(GuardedOutStep)) &&
+        !kStandalone)
       platform::RunUninterrupted(OutStep);
     return sPortOk;
   } else {

@@ -27,8 +27,15 @@ SwitchBlockOn:
         IoBaseWord = . - 4
         jmp     _ZN8platform18WritePowerRegisterEj
 
+/* Created afresh at every boot, also when the block stays off: no soft
+   multiplier has been applied in either case, and first, so that no end
+   of the program misses it. DOS closes the handle when the program ends. */
+Main:   movb    $0x3C, %ah
+        xorw    %cx, %cx
+        movw    $marker, %dx
+        int     $0x21
+
 /* BL: the refusal code, kept by DOS and by the way to level 0. */
-Main:
         movb    $1, %bl
         calll   ProbeProcessor
         jnz     1f
@@ -50,14 +57,7 @@ Main:
         jz      1f
         xorw    %bx, %bx
 
-        /* Created afresh at every boot, also when the block stays off: no
-           soft multiplier has been applied in either case. DOS closes the
-           handle when the program ends. */
-1:      movb    $0x3C, %ah
-        xorw    %cx, %cx
-        movw    $marker, %dx
-        int     $0x21
-
+1:
         testb   %bl, %bl                /* DOS keeps BX */
         jz      4f
         movw    $notK6, %dx
@@ -69,6 +69,13 @@ Main:
 4:      xchgw   %ax, %bx
         movb    $0x4C, %ah
         int     $0x21
+
+/* No room for level 0's tables, or an exception there: DX is the line,
+   AL the exit code. */
+        .globl  Level0Stop
+Level0Stop:
+        movb    %al, %bl
+        jmp     5b
 
 marker:
         .asciz  ZARMO_MARKER_PATH

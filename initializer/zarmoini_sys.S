@@ -41,19 +41,19 @@ Interrupt:
         pushw   %ds
         pushw   %es
         pushl   %esp
+        movw    %sp, StopSp
         movzwl  %sp, %esp
         cld
         pushw   %cs
         popw    %ds
 
         lesw    Request, %di
-        /* The end of the memory DOS lets it use: the page tables for level
-           0 must lie below it. */
-        movzwl  %es:0x10(%di), %eax
-        shll    $4, %eax
-        movzwl  %es:0x0E(%di), %edx
-        addl    %edx, %eax
-        movl    %eax, Level0Limit
+        /* The end of the memory DOS lets it use, as a paragraph: the
+           tables for level 0 must lie below it. */
+        movw    %es:0x0E(%di), %ax
+        shrw    $4, %ax
+        addw    %es:0x10(%di), %ax
+        movw    %ax, Level0MemoryEnd
         movw    $0x0100, %es:3(%di)     /* done */
         movw    %cs, %es:0x10(%di)      /* keep nothing: end = load address */
         addw    $0x0D, %di
@@ -153,6 +153,14 @@ Interrupt:
         popfw
         lret
 
+/* The way to level 0 found no room below the end address, or an exception
+   stopped the step there: DX is its line, and INIT ends with it. */
+        .globl  Level0Stop
+Level0Stop:
+        movw    %dx, %bx
+        movw    StopSp, %sp
+        jmp     8b
+
 /* A privileged step: EPMR with EN set, block at the base. */
 SwitchBlockOn:
         movl    Number, %eax
@@ -179,6 +187,7 @@ Number:
         .section .bss.zarmoini,"aw",@nobits
 Request:
         .skip   4
+StopSp: .skip   2                       /* SP with the caller's registers */
 Word:
         .skip   kWordRoom
 

@@ -62,10 +62,15 @@ SECTIONS
   .bss (NOLOAD) : {
     __bss_start = .;
     *(.bss .bss.* COMMON)
-    *(.pages)
     __bss_end = .;
   }
-  ASSERT(__bss_end <= 0xF000, "program does not leave room for its stack")
+  /* Written before it is read, so the start leaves it as DOS hands it
+     over: the way to level 0's tables, which real mode never needs. */
+  .noinit (NOLOAD) : {
+    *(.noinit .noinit.*)
+    __noinit_end = .;
+  }
+  ASSERT(__noinit_end <= 0xF000, "program does not leave room for its stack")
 
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.debug*) }
 }

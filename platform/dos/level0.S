@@ -16,13 +16,26 @@
    The first call of the first two finds out which, in this order: real
    mode (SMSW); Windows (INT 2Fh AX=1600h, which must never be asked for
    VCPI); an INT 67h vector (through a null one the processor would run
-   the interrupt table as code); VCPI itself (DE00h); the server's
-   protected-mode interface (DE01h) and the physical addresses of the two
-   page tables (DE06h). The page tables need 12 KiB, so that two aligned
-   pages fit, and take Level0Pages. A program whose memory ends below its
-   segment's 64 KiB sets Level0Limit to the linear address of that end
-   (the driver: the end address DOS passes it); without room below it
-   there is no way to level 0.
+   the interrupt table as code); VCPI itself (DE00h); room for the tables;
+   the server's protected-mode interface (DE01h) and the physical
+   addresses of the two page tables (DE06h). Real mode pays for none of
+   it: the tables are built, and their memory cleared, only once a server
+   has answered.
+
+   The tables need 12.25 KiB, so that two aligned pages and the IDT fit
+   anywhere, and only memory the program owns will do. A program (its
+   Level0MemoryEnd 0) uses Level0Area in its own segment when its block,
+   which ends at the paragraph in PSP:0002h, spans the whole segment;
+   loaded high into a small block its stack lies at the block's top, in
+   the tables' way, so it allocates a block of their size instead. A
+   driver sets Level0MemoryEnd to the end address DOS passes it and has
+   no other memory. Without room, Level0Stop gets the no-room line.
+
+   An exception at level 0 goes through the IDT's gates to Fault, which
+   abandons the step, puts CR0 back and returns to virtual-8086 mode as
+   usual; Level0Stop then gets the fault line. Level0Stop prints the line
+   and ends the program with AL as its exit code; the driver, which
+   cannot end so, has one of its own.
 
    Steps take no arguments, touch no segment register and call neither
    DOS nor the BIOS: interrupts stay off from before the switch to after
@@ -34,7 +47,8 @@
         .globl  _ZN8platform16CanRunPrivilegedEv
         .globl  _ZN8platform13RunPrivilegedEPFvvE
         .globl  _ZN8platform16RunUninterruptedEPFvvE
-        .globl  Level0Limit
+        .globl  Level0MemoryEnd, Level0Stop
+        .weak   Level0Stop
 
         .set    kReal, 1
         .set    kVcpi, 2
@@ -45,6 +59,17 @@
         .set    kFlat, 0x30
         .set    kTss, 0x38
         .set    kStack, 0x40
+        /* The IDT's gates: the processor's 32 vectors. The page directory
+           and the page table need two aligned pages. */
+        .set    kVectors, 32
+        .set    kAreaBytes, 4095 + 2 * 4096
+        /* The stack a program in a small block needs under its block's
+           end, past its variables. */
+        .set    kStackRoom, 1024
+        .set    kAreaParagraphs, (kAreaBytes + 15) / 16
+        /* Exit codes: no room for the tables, an exception at level 0. */
+        .set    kNoRoomCode, 3
+        .set    kFaultCode, 4
 
 _ZN8platform16CanRunPrivilegedEv:
         cmpb    $0, Level0State
@@ -77,29 +102,70 @@ _ZN8platform16CanRunPrivilegedEv:
         setne   %al
         retl
 
-/* The two pages, the server's interface and the tables' linear addresses.
-   ZF clear when the server refused. */
+/* The GDT and the IDT, the two pages in memory the program owns, the
+   server's interface and the tables' linear addresses. ZF set when done,
+   clear when the server refused. */
 BuildTables:
-        xorl    %ebx, %ebx
-        movw    %ds, %bx
-        shll    $4, %ebx                /* EBX: the data segment's base */
-        movl    Level0Limit, %ecx
-        leal    Level0Pages + 3 * 4096(%ebx), %eax
-        testl   %ecx, %ecx
-        jz      1f
-        cmpl    %ecx, %eax
-        ja      2f
-1:      leal    Level0Pages + 0xFFF(%ebx), %eax
-        shrl    $12, %eax
-        movw    %ax, %bp                /* BP: the directory's page number */
-        shlw    $8, %ax
+        pushw   %ds
+        popw    %es
+        movw    $OurDescriptors, %si
+        movw    $Gdt + 8 * 4, %di
+        movw    $(GdtEnd - Gdt - 8 * 4) / 2, %cx
+        rep movsw
+        /* Every gate is a 32-bit interrupt gate: the server's own 32-bit
+           code runs under this IDT too, and a 16-bit gate would cut its
+           EIP. The NMI is dismissed; the rest are faults. DI: Idt. */
+        movb    $kVectors, %cl
+1:      movw    $Fault, %ax
+        stosw
+        movw    $kCode, %ax
+        stosw
+        movw    $0x8E00, %ax
+        stosw
+        xorw    %ax, %ax
+        stosw
+        loop    1b
+        movw    $Nmi, Idt + 2 * 8
+
+        /* AX: the paragraphs from DS to the end of the memory, CX the
+           bytes needed below it. A driver has no more than that. A
+           program's block ends at PSP:0002h; one smaller than the segment
+           has the stack at its top, so the tables go to a block of their
+           own, but the variables must fit under the stack. */
+        movw    %ds, %dx
+        movw    Level0MemoryEnd, %ax
+        movw    %ax, %bp
+        movw    $Level0Area + kAreaBytes, %cx
+        testw   %ax, %ax
+        jnz     1f
+        movw    2, %ax
+        movw    $Level0Area + kStackRoom, %cx
+1:      subw    %dx, %ax
+        jb      NoRoom
+        cmpw    $0x1000, %ax
+        jae     2f
+        shlw    $4, %ax
+        cmpw    %cx, %ax
+        jb      NoRoom
+        testw   %bp, %bp
+        jnz     2f
+        movb    $0x48, %ah
+        movw    $kAreaParagraphs, %bx
+        int     $0x21
+        jc      NoRoom
+        jmp     3f
+2:      movw    $Level0Area, %ax
+        shrw    $4, %ax
+        addw    %dx, %ax
+3:      addw    $0xFF, %ax
+        movb    $0, %al
+        movw    %ax, %bp                /* BP, ES: the directory's page */
         movw    %ax, %es
         xorw    %di, %di
-        xorw    %ax, %ax
-        movw    $0x1000, %cx            /* the directory and the table */
-        rep stosw
+        xorl    %eax, %eax
+        movw    $2 * 1024, %cx          /* the directory and the table */
+        rep stosl
 
-        pushl   %ebx
         movw    %es, %ax
         addb    $1, %ah
         movw    %ax, %es                /* ES:0: the page table */
@@ -108,25 +174,29 @@ BuildTables:
         movw    $0xDE01, %ax
         int     $0x67
         movl    %ebx, ServerEntry
-        popl    %ebx
         testb   %ah, %ah
-        jnz     2f
+        jnz     6f
         movw    %bp, %cx
+        xchgb   %cl, %ch                /* the page's number */
         movw    $0xDE06, %ax
         int     $0x67
         movl    %edx, StructCr3
         testb   %ah, %ah
-        jnz     2f
-        leaw    1(%bp), %cx
+        jnz     6f
+        movw    %bp, %cx
+        xchgb   %cl, %ch
+        incw    %cx
         movw    $0xDE06, %ax
         int     $0x67
         testb   %ah, %ah
-        jnz     2f
+        jnz     6f
         movb    $7, %dl                 /* present, writable, user */
-        shlw    $8, %bp
         movw    %bp, %es
         movl    %edx, %es:0             /* directory entry 0 */
 
+        xorl    %ebx, %ebx
+        movw    %ds, %bx
+        shll    $4, %ebx                /* EBX: the data segment's base */
         movw    %cs, %ax
         movw    $Gdt + kCode, %di
         callw   SegmentBase
@@ -140,13 +210,19 @@ BuildTables:
         movw    $Gdt + kTss, %di
         callw   SetBase
         /* The images' and the structure's offsets become linear. */
-        addl    %ebx, GdtrBase
-        addl    %ebx, IdtrBase
-        addl    %ebx, StructGdtr
-        addl    %ebx, StructIdtr
-        addl    %ebx, StructLinear
+        movw    $Offsets, %si
+        movw    $(OffsetsEnd - Offsets) / 2, %cx
+5:      lodsw
+        xchgw   %ax, %di
+        addl    %ebx, (%di)
+        loop    5b
         xorb    %ah, %ah                /* ZF: done */
-2:      retw
+6:      retw
+
+NoRoom: movw    $noRoom, %dx
+        movb    $kNoRoomCode, %al
+        jmp     Level0Stop
+
 
 /* The descriptor at DI gets the base of the real-mode segment AX, or the
    linear address EAX. */
@@ -191,7 +267,8 @@ _ZN8platform13RunPrivilegedEPFvvE:
         pushfl
         movw    %cs, %ax
         pushl   %eax
-        pushl   $Back
+        movw    $Back, %ax
+        pushl   %eax
         movw    %sp, FrameSp
         /* LTR faults on a TSS marked busy, and a server may leave it so. */
         movb    $0x89, Gdt + kTss + 5
@@ -206,6 +283,29 @@ _ZN8platform13RunPrivilegedEPFvvE:
 
 /* Protected mode, level 0, interrupts off, on the server's stack. */
 ProtectedEntry:
+        callw   OwnSegments
+        movl    %cr0, %eax
+        movl    %eax, EntryCr0
+        calll   *Step
+        /* The server reads its own variables through DS first. */
+ToServer:
+        movw    $kFlat, %ax
+        movw    %ax, %ds
+        movw    $0xDE0C, %ax
+        lcalll  *%cs:ServerEntry
+
+/* An exception at level 0: the step is abandoned where it stood, and CR0
+   goes back to what the server handed over, caches on. */
+Fault:  callw   OwnSegments
+        movl    EntryCr0, %eax
+        movl    %eax, %cr0
+        movw    %sp, %bp
+        movw    $FaultBack, (%bp)       /* the frame's V86 EIP */
+        jmp     ToServer
+
+/* DS, ES and SS:ESP of our own, the return frame on top. */
+OwnSegments:
+        popw    %cx
         movw    $kData, %ax
         movw    %ax, %ds
         movw    %ax, %es
@@ -213,18 +313,19 @@ ProtectedEntry:
         movw    %ax, %ss
         movzwl  FrameSp, %esp
         cld
-        calll   *Step
-        /* The server reads its own variables through DS first. */
-        movw    $kFlat, %ax
-        movw    %ax, %ds
-        movw    $0xDE0C, %ax
-        lcalll  *%cs:ServerEntry
+        jmp     *%cx
 
 /* Virtual-8086 mode again, with the frame's segments and SP. */
 Back:   movb    $1, %al
 1:      popl    %esi
         popfw
 9:      retl
+
+FaultBack:
+        sti
+        movw    $fault, %dx
+        movb    $kFaultCode, %al
+        jmp     Level0Stop
 
 _ZN8platform16RunUninterruptedEPFvvE:
         pushfw
@@ -234,34 +335,48 @@ _ZN8platform16RunUninterruptedEPFvvE:
         movb    $1, %al
         retl
 
-/* An NMI in protected mode is dismissed: without a gate it would reset
-   the machine. */
-Nmi:    iretw
+/* An NMI at level 0 is dismissed. */
+Nmi:    iretl
+
+/* DX: a line for the user, AL: an exit code. A program that ends
+   otherwise brings its own. */
+        .section .text.level0_stop,"ax",@progbits
+Level0Stop:
+        pushw   %ax
+        movb    $0x09, %ah
+        int     $0x21
+        popw    %ax
+        movb    $0x4C, %ah
+        int     $0x21
+
+        .section .rodata.level0,"a",@progbits
+Offsets:
+        .word   GdtrBase, IdtrBase, StructGdtr, StructIdtr, StructLinear
+OffsetsEnd:
+noRoom: .ascii  "VCPI: too little memory\r\n$"
+fault:  .ascii  "VCPI: fault at level 0\r\n$"
 
         .section .data.level0,"aw",@progbits
 Level0State:
         .byte   0                       /* not found out yet */
-        .balign 4
-Level0Limit:
-        .long   0                       /* the segment's 64 KiB */
-/* The GDT: null, the server's three slots (DE01h fills them), then ours.
-   A descriptor's words: limit 15..0, base 15..0, access << 8 | base
-   23..16, base 31..24 << 8 | flags << 4 | limit 19..16. */
-        .balign 8
-Gdt:    .quad   0, 0, 0, 0
+        .balign 2
+Level0MemoryEnd:
+        .word   0                       /* a paragraph; 0: a program's block */
+/* Our part of the GDT, copied behind the null descriptor and the
+   server's three slots (DE01h fills them). A descriptor's words: limit
+   15..0, base 15..0, access << 8 | base 23..16, base 31..24 << 8 |
+   flags << 4 | limit 19..16. */
+OurDescriptors:
         .word   0xFFFF, 0, 0x9A00, 0x0000 /* code, 16-bit, readable */
         .word   0xFFFF, 0, 0x9200, 0x0000 /* data */
         .word   0xFFFF, 0, 0x9200, 0x00CF /* flat 4 GB, for the way back */
         .word   0x0067, 0, 0x8900, 0x0000 /* 32-bit TSS, available */
         .word   0xFFFF, 0, 0x9200, 0x0000 /* stack */
-GdtEnd:
-/* Vectors 0 and 1 empty, 2 (NMI) a 16-bit interrupt gate. */
-Idt:    .quad   0, 0
-        .word   Nmi, kCode, 0x8600, 0
+        .balign 2
 Gdtr:   .word   GdtEnd - Gdt - 1
 GdtrBase:
         .long   Gdt
-Idtr:   .word   3 * 8 - 1
+Idtr:   .word   kVectors * 8 - 1
 IdtrBase:
         .long   Idt
 /* DE0Ch's structure: CR3, the GDTR and IDTR images' linear addresses,
@@ -283,15 +398,21 @@ ServerEntry:
 StructLinear:
         .long   Struct
 
-        .section .bss.level0,"aw",@nobits
-        .balign 4
+/* Written before they are read: nothing clears them at the start. */
+        .section .noinit.level0,"aw",@nobits
+        .balign 8
+Gdt:    .skip   8 * 9
+GdtEnd:
+Idt:    .skip   kVectors * 8
 Step:   .skip   4
+EntryCr0:
+        .skip   4
 FrameSp:
         .skip   2
+        .balign 4
 Tss:    .skip   104                     /* never read at level 0 */
-
-        .section .pages,"aw",@nobits
-Level0Pages:
-        .skip   3 * 4096
+        .balign 16
+Level0Area:
+        .skip   kAreaBytes
 
         .section .note.GNU-stack,"",@progbits

@@ -18,6 +18,7 @@
         .section .text.probe,"ax",@progbits
         .globl  _ZN8platform19ProbeRegisterAccessEv, ProbeProcessor
         .globl  _ZN8platform15HasCacheControlEv
+        .section .text.register_access,"ax",@progbits
 _ZN8platform19ProbeRegisterAccessEv:
         calll   ProbeProcessor
         jnz     1f

@@ -16,7 +16,7 @@ SECTIONS
 
   .bss (NOLOAD) : {
     *(.bss .bss.* COMMON)
-    *(.pages)
+    *(.noinit .noinit.*)
   }
   /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.debug*) }
 }
