@@ -27,8 +27,10 @@ SECTIONS
   .bss (NOLOAD) : {
     __bss_start = .;
     *(.bss .bss.* COMMON)
+    . = ALIGN(2);
     __bss_end = .;
   }
+  __bss_words = (__bss_end - __bss_start) / 2;
   /* Written before it is read, so the start leaves it as DOS hands it
      over: the way to level 0's tables, which real mode never needs. */
   .noinit (NOLOAD) : {

@@ -8,10 +8,9 @@ _start:
         cld
         movzwl  %sp, %esp
         movw    $__bss_start, %di
-        movw    $__bss_end, %cx
-        subw    %di, %cx
-        xorb    %al, %al
-        rep stosb
+        movw    $(__bss_words), %cx
+        xorw    %ax, %ax
+        rep stosw
         fninit
         calll   main
         movb    $0x4c, %ah

@@ -4,14 +4,14 @@
 #
 #   dosbox_test.sh GROUP WORK DIST IMAGE ZARMPTCH
 #
-# GROUP is floppy, zarmow, refusals, level0, patch_typed, patch_abort or
+# GROUP is floppy, zarmow, refusals, real_mode, patch_typed, patch_abort or
 # patch_redirected; DIST holds the shipped files, IMAGE is the floppy
 # image and ZARMPTCH the Linux build of the patch utility, whose files the
 # DOS runs must match byte for byte. WORK/GROUP gets the session's files
 # and its screen.png. The environment gives the marker file's path in DOS
 # (MARKER_PATH), its name on drive C: (MARKER_NAME), the names of the
-# shipped files (SHIPPED_FILES) and the probe of the level0 group
-# (LEVEL0_PROBE).
+# shipped files (SHIPPED_FILES) and the probe of the real_mode group
+# (MANAGER_PROBE).
 set -uo pipefail
 
 group=$1
@@ -162,9 +162,9 @@ call D:\LEVEL.BAT zarmoini' || return
 # mode: SMSW shows PE clear, so the programs take the real-mode path to
 # level 0 and never ask INT 67h for VCPI, which DOSBox would not offer
 # there. The probe shows what they see, in the order they ask.
-group_level0() {
+group_real_mode() {
   install zarmow.exe
-  cp "$LEVEL0_PROBE" "$drive/PROBE.COM"
+  cp "$MANAGER_PROBE" "$drive/PROBE.COM"
   run_session 'probe > PROBE.TXT
 call D:\LEVEL.BAT probe
 zarmow 5.5 > SET.TXT

@@ -1,7 +1,8 @@
-# level0_probe.com: what a DOS program sees of a memory manager, in the
-# order the suite's programs ask for it: SMSW's low word (PE set only in
-# virtual-8086 mode), the INT 67h vector, and, where that is not null,
-# what INT 67h AX=DE00h (VCPI installed?) answers in AX.
+# manager_probe.com: what a DOS program sees of a memory manager: SMSW's
+# low word (PE set only in virtual-8086 mode), the INT 67h vector, and,
+# where that is not null, what INT 67h AX=DE00h (VCPI installed?) answers
+# in AX. The suite's programs also ask INT 2Fh AX=1600h (Windows) between
+# the first two; the probe leaves that out, as DOSBox is no Windows.
         .code16
         .text
         .globl  _start
