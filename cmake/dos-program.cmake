@@ -1,11 +1,12 @@
 # zarmo_dos_program(NAME FORMAT exe|com|sys [SOURCES ...] [LIBS ...]
-#                   [DEFSYMS symbol=value ...] [FILE name] [OWN_STARTUP])
+#                   [DEFSYMS symbol=value ...] [FILE name] [DIR folder]
+#                   [OWN_STARTUP])
 # Links NAME.elf from its sources and the unit libraries it names, with the
 # runtime, and writes NAME.exe, NAME.com or NAME.sys (or FILE) to the
-# distribution folder. An OWN_STARTUP program brings its _start and needs
+# distribution folder (or DIR, for a program the tests alone use). An OWN_STARTUP program brings its _start and needs
 # neither crt0 nor the C library routines.
 function(zarmo_dos_program name)
-  cmake_parse_arguments(P "OWN_STARTUP" "FORMAT;FILE" "SOURCES;LIBS;DEFSYMS" ${ARGN})
+  cmake_parse_arguments(P "OWN_STARTUP" "FORMAT;FILE;DIR" "SOURCES;LIBS;DEFSYMS" ${ARGN})
   add_executable(${name} ${P_SOURCES})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   if(NOT P_OWN_STARTUP)
@@ -21,8 +22,11 @@ function(zarmo_dos_program name)
   if(NOT P_FILE)
     set(P_FILE ${name}.${P_FORMAT})
   endif()
+  if(NOT P_DIR)
+    set(P_DIR ${ZARMO_DIST_DIR})
+  endif()
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND objcopy -O binary $<TARGET_FILE:${name}>
-            ${ZARMO_DIST_DIR}/${P_FILE}
+            ${P_DIR}/${P_FILE}
     COMMENT "Writing ${P_FILE}")
 endfunction()
