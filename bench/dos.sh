@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the DOS programs: the size of each shipped file, and the
-# instructions zarmow.exe 5.5 executes on the emulated machine after the
-# initializer, in real mode and under a VCPI server, with the emulator's
-# wall-clock time for each run.
+# instructions zarmow.exe 5.5, zarmo.exe 5.5 and zarmow.exe = execute on the
+# emulated machine after the initializer, in real mode and under a VCPI
+# server, with the emulator's wall-clock time for each run.
 # Usage: bench/dos.sh [build folder (default: build)]; prints the lines
 # bench/run reads.
 set -euo pipefail
@@ -16,20 +16,24 @@ done
 
 machine=$(mktemp -d)
 trap 'rm -rf "$machine"' EXIT
-cp "$dist/zarmow.exe" "$machine/"
+cp "$dist/zarmow.exe" "$dist/zarmo.exe" "$machine/"
 base=$(awk '$2 == "ZARMO_IO_BASE" { print $3 }' "$build/generated/zarmo/shipped.h")
-# Instructions of zarmow.exe 5.5 after the initializer, in real mode and in
-# virtual-8086 mode under a VCPI server (the round trip to level 0).
-count() { # figure, k6emu options...
-  local figure=$1
-  shift
+# Instructions a program executes on the emulated machine after the
+# initializer (no marker file, so "=" reads the port), each REP iteration
+# counted, in real mode and in virtual-8086 mode under a VCPI server (the
+# round trip to level 0, with the tables it builds first).
+count() { # figure, program, argument, k6emu options...
+  local figure=$1 program=$2 argument=$3
+  shift 3
   local start end count
   start=$(date +%s%N)
   count=$("$emu" --drive-c "$machine" --epmr $((base + 1)) --count "$@" \
-    "$machine/zarmow.exe" 5.5 2>&1 >/dev/null | awk '/instructions/ { print $NF }')
+    "$machine/$program" "$argument" 2>&1 >/dev/null | awk '/instructions/ { print $NF }')
   end=$(date +%s%N)
   printf '%s|%s||emulator run time %d ms (one run, wall clock)\n' \
     "$figure" "$count" $(((end - start) / 1000000))
 }
-count "zarmow.exe 5.5: emulated instructions"
-count "zarmow.exe 5.5 under VCPI: emulated instructions" --v86 --vcpi
+for run in "zarmow.exe 5.5" "zarmo.exe 5.5" "zarmow.exe ="; do
+  count "$run: emulated instructions" $run
+  count "$run under VCPI: emulated instructions" $run --v86 --vcpi
+done
