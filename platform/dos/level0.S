@@ -281,10 +281,12 @@ _ZN8platform13RunPrivilegedEPFvvE:
         xorw    %ax, %ax
         jmp     1f
 
-/* Protected mode, level 0, interrupts off, on the server's stack. */
+/* Protected mode, level 0, interrupts off, on the server's stack, where
+   nothing may be pushed: our own segments first. */
 ProtectedEntry:
-        callw   OwnSegments
-        movl    %cr0, %eax
+        movw    $1f, %cx
+        jmp     OwnSegments
+1:      movl    %cr0, %eax
         movl    %eax, EntryCr0
         calll   *Step
         /* The server reads its own variables through DS first. */
@@ -296,16 +298,16 @@ ToServer:
 
 /* An exception at level 0: the step is abandoned where it stood, and CR0
    goes back to what the server handed over, caches on. */
-Fault:  callw   OwnSegments
-        movl    EntryCr0, %eax
+Fault:  movw    $2f, %cx
+        jmp     OwnSegments
+2:      movl    EntryCr0, %eax
         movl    %eax, %cr0
         movw    %sp, %bp
         movw    $FaultBack, (%bp)       /* the frame's V86 EIP */
         jmp     ToServer
 
-/* DS, ES and SS:ESP of our own, the return frame on top. */
+/* DS, ES and SS:ESP of our own, the return frame on top; then on at CX. */
 OwnSegments:
-        popw    %cx
         movw    $kData, %ax
         movw    %ax, %ds
         movw    %ax, %es
