@@ -5,7 +5,7 @@
 // falls back as under a manager without VCPI.
 #include <gtest/gtest.h>
 
-#include "tests/support/dos_machine.h"
+#include "tests/platform/level0_support.h"
 
 namespace zarmo_test {
 namespace {
@@ -24,35 +24,6 @@ const Program kPrograms[] = {
     {"zarmoini.com", "", false},      {"zarmoini.sys", "", false},
     {"zarmoini.sys", " 0100", false},
 };
-
-bool IsDriver(const std::string &name) {
-  return name.find(".sys") != std::string::npos;
-}
-
-// Each run on a machine that config sets up, with no marker file: the
-// program runs, or the driver loads as from config.sys.
-class FreshRuns : public DosMachine {
-protected:
-  k6emu::Result RunFresh(const k6emu::Config &config, const std::string &name,
-                         const std::string &tail) {
-    config_ = config;
-    config_.DriveC = drive_.string();
-    std::error_code ignored;
-    fs::remove(Marker(), ignored);
-    return IsDriver(name) ? LoadDriver(name, tail) : Run(name, tail);
-  }
-};
-
-// The accesses without the mode, IF and guard of each.
-std::string Values(std::vector<k6emu::Access> trace) {
-  for (k6emu::Access &access : trace)
-    access = {access.Kind, access.Address, access.Width, access.Value};
-  return Trace(trace);
-}
-
-bool Privileged(const k6emu::Access &access) {
-  return access.Kind == k6emu::AccessKind::Wrmsr || access.Transition;
-}
 
 class Level0 : public FreshRuns, public ::testing::WithParamInterface<Program> {
 protected:
@@ -81,18 +52,7 @@ TEST_P(Level0, UnderVcpiDoesWhatItDoesInRealMode) {
   EXPECT_EQ(underVcpi.Stdout, inReal.Stdout);
   EXPECT_EQ(Values(underVcpi.Trace), Values(inReal.Trace));
   EXPECT_EQ(underVcpi.Power.Epmr, inReal.Power.Epmr);
-  EXPECT_GE(underVcpi.VcpiTrips, 1u) << "no switch to protected mode";
-  for (const k6emu::Access &access : underVcpi.Trace) {
-    if (!Privileged(access))
-      continue;
-    SCOPED_TRACE(Trace({access}));
-    EXPECT_EQ(int(access.Mode), int(k6emu::CpuMode::Protected));
-    EXPECT_EQ(access.Cpl, 0);
-    EXPECT_TRUE(access.InterruptsOff);
-    if (access.Transition) {
-      EXPECT_TRUE(access.CacheOff && access.Flushed);
-    }
-  }
+  ExpectPrivilegedAtLevel0(underVcpi);
   if (!IsDriver(GetParam().name)) {
     EXPECT_EQ(underVcpi.Cr0, inReal.Cr0) << "CR0 is not restored";
     const uint32_t kSystemFlags = 0x3700; // IOPL, DF, IF, TF
