@@ -284,9 +284,10 @@ _ZN8platform13RunPrivilegedEPFvvE:
 /* Protected mode, level 0, interrupts off, on the server's stack, where
    nothing may be pushed: our own segments first. */
 ProtectedEntry:
-        movw    $1f, %cx
+        movw    $RunStep, %cx
         jmp     OwnSegments
-1:      movl    %cr0, %eax
+RunStep:
+        movl    %cr0, %eax
         movl    %eax, EntryCr0
         calll   *Step
         /* The server reads its own variables through DS first. */
@@ -298,9 +299,10 @@ ToServer:
 
 /* An exception at level 0: the step is abandoned where it stood, and CR0
    goes back to what the server handed over, caches on. */
-Fault:  movw    $2f, %cx
+Fault:  movw    $Abandon, %cx
         jmp     OwnSegments
-2:      movl    EntryCr0, %eax
+Abandon:
+        movl    EntryCr0, %eax
         movl    %eax, %cr0
         movw    %sp, %bp
         movw    $FaultBack, (%bp)       /* the frame's V86 EIP */
