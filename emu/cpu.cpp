@@ -1,7 +1,8 @@
 // The emulated processor: the code hook that counts instructions and looks
 // at the ones unicorn cannot be asked about (WRMSR, RDMSR, SMSW, the
-// privileged ones in virtual-8086 mode, POPF and IRET without CPUID),
-// CPUID, and the interrupts that reach the machine. Virtual-8086 mode is
+// privileged ones in virtual-8086 mode, POPF and IRET without CPUID, the
+// instructions a 386 lacks), CPUID, and the interrupts that reach the
+// machine. Virtual-8086 mode is
 // real mode with those rules; the mode is CR0.PE's at each instruction,
 // as a VCPI client switches to protected mode and back.
 #include "emu/machine_impl.h"
@@ -40,6 +41,8 @@ bool IsPrefix(uint8_t byte) {
 namespace {
 
 constexpr uint32_t kIdFlag = 1u << 21;
+constexpr uint32_t kAlignmentCheck = 1u << 18;  // EFLAGS.AC, from the 486 on
+constexpr uint32_t kNotWriteThrough = 1u << 29; // CR0.NW
 
 // Segment override prefixes 26, 2E, 36, 3E, 64, 65.
 const int kSegReg[6] = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
@@ -132,6 +135,8 @@ void Machine::Code(uint32_t address) {
     return;
   }
   ++count_;
+  if (mode_ == CpuMode::Protected)
+    ++clientCount_;
   last_ = address;
   if (inspect)
     Inspect(address, decoded);
@@ -143,8 +148,10 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
   switch (op[0]) {
   case 0x9D: // POPFD
   case 0xCF: // IRETD
-    if (decoded.op32 && !cpu.HasCpuid)
-      pending_ = Pending::ClearId;
+    if (op[0] == 0xCF && nmi_.running)
+      nmi_.returning = true; // the NMI handler's: where does it go?
+    if (decoded.op32 && !HasCpuid())
+      pending_ = Pending::StuckFlags;
     return;
   case 0xF4:
     Stop(Outcome::Unsupported,
@@ -156,6 +163,8 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
   default:
     return;
   }
+  if (cpu.Is386 && Missing386(address, op))
+    return;
   uint8_t second = op[1];
   if (second == 0x30 || second == 0x32) { // WRMSR, RDMSR
     const char *name = second == 0x30 ? "WRMSR" : "RDMSR";
@@ -184,7 +193,7 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
     return;
   }
   if (second == 0xA2) {
-    if (!cpu.HasCpuid)
+    if (!HasCpuid())
       Fault(6, address, "CPUID on " + CpuText());
     return;
   }
@@ -232,6 +241,38 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
     Fault(13, address, "privileged instruction in virtual-8086 mode");
     return;
   }
+}
+
+// A 386 lacks the 486's and Pentium's instructions, #UD in every mode,
+// and CR0's cache control: a MOV to CR0 that sets CD or NW is #GP (in
+// virtual-8086 mode the move traps before). True when the instruction
+// faulted.
+bool Machine::Missing386(uint32_t address, const uint8_t *op) {
+  static const struct {
+    uint8_t first, last;
+    const char *name;
+  } kMissing[] = {
+      {0x08, 0x08, "INVD"},    {0x09, 0x09, "WBINVD"}, {0x30, 0x30, "WRMSR"},
+      {0x31, 0x31, "RDTSC"},   {0x32, 0x32, "RDMSR"},  {0xA2, 0xA2, "CPUID"},
+      {0xB0, 0xB1, "CMPXCHG"}, {0xC0, 0xC1, "XADD"},   {0xC8, 0xCF, "BSWAP"}};
+  const char *name = nullptr;
+  for (const auto &m : kMissing)
+    if (op[1] >= m.first && op[1] <= m.last)
+      name = m.name;
+  unsigned reg = (op[2] >> 3) & 7;
+  if (op[1] == 0x01 && reg == 7 && (op[2] >> 6) != 3)
+    name = "INVLPG";
+  if (name) {
+    Fault(6, address, std::string(name) + " on a 386");
+    return true;
+  }
+  if (op[1] == 0x22 && reg == 0 && mode_ != CpuMode::Virtual86 &&
+      (Reg(kReg32[op[2] & 7]) & (kCacheDisable | kNotWriteThrough))) {
+    Fault(13, address,
+          "MOV to CR0 sets CD or NW on a 386, which has no cache control");
+    return true;
+  }
+  return false;
 }
 
 uint32_t Machine::EffectiveAddress(const uint8_t *modrm,
@@ -308,10 +349,11 @@ void Machine::ApplyPending() {
     Trace(AccessKind::Rdmsr, pendingMsr_, 64, value);
     break;
   }
-  case Pending::ClearId: {
+  case Pending::StuckFlags: {
+    uint32_t stuck = kIdFlag | (config_.Cpu.Is386 ? kAlignmentCheck : 0);
     uint32_t flags = Reg(UC_X86_REG_EFLAGS);
-    if (flags & kIdFlag)
-      SetReg(UC_X86_REG_EFLAGS, flags & ~kIdFlag);
+    if (flags & stuck)
+      SetReg(UC_X86_REG_EFLAGS, flags & ~stuck);
     break;
   }
   case Pending::SmswRegister:
@@ -385,7 +427,7 @@ void Machine::Interrupt(uint32_t vector) {
   }
   uint8_t number = uint8_t(vector);
   if (mode_ == CpuMode::Protected) {
-    Reset("INT " + Hex(number, 2) + "h", last_, "");
+    Raise(number, Event::Software, last_, "");
     return;
   }
   bool fromStub = (last_ >= kStubLinear && last_ < kStubLinear + kStubBytes) ||

@@ -72,8 +72,8 @@ bool Machine::ReadImage(const std::string &path, size_t limit,
 // "int n; retf 2" in the ROM segment, so a program that chains to an old
 // vector still reaches DOS. Under a memory manager INT 67h points to its
 // EMS driver, whose device name a program may check, unless there is none.
-// A VCPI server's page is all HLT: the code hook catches the far call to
-// its entry before anything there runs.
+// A VCPI server's page is HLT but for the 32-bit code the way to the
+// client and back writes there (vcpi.cpp).
 bool Machine::StartEngine() {
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &uc_) != UC_ERR_OK) {
     uc_ = nullptr;

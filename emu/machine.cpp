@@ -67,6 +67,8 @@ std::string Machine::Where(uint32_t linear) const {
 
 std::string Machine::CpuText() const {
   const Cpu &cpu = config_.Cpu;
+  if (cpu.Is386)
+    return "a 386";
   if (!cpu.HasCpuid)
     return "a processor without CPUID";
   return cpu.Vendor + " family " + std::to_string(cpu.Family) + " model " +
@@ -82,9 +84,11 @@ void Machine::Stop(Outcome outcome, const std::string &message) {
   uc_emu_stop(uc_);
 }
 
+// A fault at linear: in protected mode the client's IDT takes it, in real
+// and virtual-8086 mode it ends the run.
 void Machine::Fault(uint32_t vector, uint32_t linear, const std::string &why) {
   if (mode_ == CpuMode::Protected) {
-    Reset(ExceptionName(vector), linear, why);
+    Raise(vector, Event::Fault, linear, why);
     return;
   }
   Stop(Outcome::CpuFault, std::string("CPU fault ") + ExceptionName(vector) +
@@ -92,9 +96,8 @@ void Machine::Fault(uint32_t vector, uint32_t linear, const std::string &why) {
                               (why.empty() ? "" : ": " + why));
 }
 
-// In protected mode the client's IDT has no gate but the NMI's: an
-// exception or INT n there shuts a real machine down, and the board
-// resets it.
+// A triple fault in protected mode: the processor shuts down, and the
+// board resets the machine.
 void Machine::Reset(const std::string &what, uint32_t linear,
                     const std::string &why) {
   std::string cause = why.empty() ? ResetCause(linear) : why;
@@ -130,15 +133,24 @@ void Machine::AddHooks() {
 // driver routine that returns to returnAt_ leaves the run going on.
 bool Machine::Execute(uint32_t begin) {
   uc_err error = uc_emu_start(uc_, begin, UINT64_MAX, 0, 0);
-  while (error == UC_ERR_OK && !stopped_ &&
-         (switch_ == Switch::In || switch_ == Switch::Out))
+  for (;;) {
+    if (error != UC_ERR_OK && !stopped_)
+      EngineError(error); // in protected mode perhaps delivered
+    if (stopped_ || !(jump_ || switch_ == Switch::In || switch_ == Switch::Out))
+      break;
     error = uc_emu_start(uc_, Resume(), UINT64_MAX, 0, 0);
+  }
   if (pending_ != Pending::None)
     ApplyPending();
   if (returned_ && !stopped_)
     return true;
-  if (stopped_)
-    return false;
+  if (!stopped_)
+    EngineError(error);
+  return false;
+}
+
+// The fault that ended uc_emu_start with error.
+void Machine::EngineError(uc_err error) {
   const char *access = error == UC_ERR_FETCH_UNMAPPED  ? "fetch from"
                        : error == UC_ERR_READ_UNMAPPED ? "read of"
                                                        : "write to";
@@ -161,7 +173,6 @@ bool Machine::Execute(uint32_t begin) {
     Stop(Outcome::CpuFault, std::string("emulation ended at ") + Where(last_) +
                                 " without an exit: " + uc_strerror(error));
   }
-  return false;
 }
 
 Result Machine::Run(const std::string &programPath, const std::string &tail) {

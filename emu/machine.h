@@ -30,7 +30,12 @@ struct Access {
 };
 
 struct Cpu {
-  bool HasCpuid = true; // false: a 386/486, EFLAGS.ID cannot be toggled
+  bool HasCpuid = true; // false: a 486 without CPUID, EFLAGS.ID stuck
+  // A 386 (HasCpuid then counts as false): EFLAGS.ID and AC are stuck, the
+  // 486's and Pentium's instructions (CPUID, WBINVD, INVD, INVLPG, BSWAP,
+  // CMPXCHG, XADD, RDTSC, RDMSR, WRMSR) are #UD, and a MOV to CR0 that sets
+  // CD or NW is #GP: it has no cache control.
+  bool Is386 = false;
   std::string Vendor = "AuthenticAMD";
   uint8_t Family = 5, Model = 13, Stepping = 0;
   // A memory manager runs DOS in virtual-8086 mode: SMSW shows PE; WRMSR,
@@ -56,6 +61,13 @@ enum class DeviceForm {
 // A VCPI call that the server refuses with AH=80h.
 enum class VcpiFailure : uint8_t { None, De01, De0c };
 
+// Where one non-maskable interrupt arrives while a VCPI client's IDT is
+// loaded: before the client's NmiAt-th instruction in protected mode
+// (counted across trips, the handlers' included), in the server's 32-bit
+// code after its LIDT of the client's IDT on the way in, or at its entry
+// after the client's far call back.
+enum class NmiPoint : uint8_t { None, Client, ServerIn, ServerOut };
+
 struct Config {
   std::string DriveC;     // host folder for C:\ (required)
   std::string CurrentDir; // host folder of the current directory; empty: DriveC
@@ -78,6 +90,12 @@ struct Config {
   bool Vcpi = false;
   bool Windows = false;
   VcpiFailure VcpiFail = VcpiFailure::None;
+  // The server leaves the client's TSS descriptor busy, as LTR left it,
+  // on the way back; by default it marks it available again, as JEMMEX
+  // and DOSBox do.
+  bool VcpiBusyTss = false;
+  NmiPoint Nmi = NmiPoint::None;
+  uint64_t NmiAt = 0; // NmiPoint::Client: 1 is the first instruction
   bool NoEms = false; // no EMS driver: the INT 67h vector is 0000:0000
   k6emu::DeviceForm DeviceForm = k6emu::DeviceForm::MsDos; // LoadDevice only
 };
@@ -126,6 +144,10 @@ struct Result {
   uint32_t Cr0 = 0, Flags = 0; // at the end of the run
   DeviceInit Device;           // LoadDevice only
   unsigned VcpiTrips = 0;      // round trips to protected mode and back
+  // Where Config::Nmi was taken (CS:EIP, e.g. "0008:00110110") and in
+  // which trip (1 the first); 0 and empty when it never was.
+  unsigned NmiTrip = 0;
+  std::string NmiWhere;
 };
 
 // Runs a DOS .exe or .com. commandTail is the raw tail placed at PSP:81h

@@ -11,6 +11,8 @@
 //                      driver's INT 67h, the VCPI server and its switches
 //   vcpi_checks.cpp    what the server checks in a client's tables and
 //                      far call back (vcpi_tables.h reads the tables)
+//   idt.cpp            interrupts and exceptions in protected mode,
+//                      through the client's IDT, and the NMI of Config::Nmi
 // Internal to k6emu; emu/machine.h is the interface.
 //
 // Unicorn 2.0.1 facts the machine relies on (checked on the machine):
@@ -35,6 +37,14 @@
 //   #UD). A MOV to CR0 does. So a ROM stub of real instructions enters
 //   protected mode (MOV CR3, LGDT, LIDT, MOV CR0, LLDT, LTR, LSS, a far
 //   JMP), and uc_context_restore of the state saved at INT 67h leaves it.
+// - uc_emu_start writes only a 16-bit IP (the upper half of EIP becomes 0),
+//   and a write of EIP inside a code hook is lost. So the engine goes on
+//   in protected mode at a trampoline below 64 KiB, a far JMP in the
+//   server's flat 32-bit code segment (uc_reg_write of CS loads it from
+//   the GDT as MOV would), which reaches any CS:EIP.
+// - With UC_HOOK_INTR installed, unicorn delivers no interrupt or
+//   exception through the IDT, and the error code of a fault it raises is
+//   not readable: the machine delivers them itself.
 // - With paging on, an access whose linear address is outside mapped
 //   memory ends uc_emu_start as unmapped before any page walk; inside
 //   mapped memory, a page that is not present raises #PF (vector 14 at
@@ -95,7 +105,7 @@ public:
   Result RunDevice(const std::string &driverPath, const std::string &arguments);
 
 private:
-  enum class Pending { None, Rdmsr, ClearId, SmswRegister, SmswMemory };
+  enum class Pending { None, Rdmsr, StuckFlags, SmswRegister, SmswMemory };
   // A VCPI switch: In and Out wait between two uc_emu_start calls;
   // Entering while the ROM stub loads the client's state.
   enum class Switch { None, In, Entering, Out };
@@ -139,6 +149,22 @@ private:
   CpuMode Mode() const;
   void Interrupt(uint32_t vector);
   void Cpuid();
+  bool HasCpuid() const { return config_.Cpu.HasCpuid && !config_.Cpu.Is386; }
+  bool Missing386(uint32_t address, const uint8_t *op);
+
+  // Protected mode's interrupts and exceptions (idt.cpp).
+  enum class Event { Fault, Software, Nmi };
+  struct Trap {
+    uint32_t vector = 0, error = 0;
+  };
+  void Raise(uint32_t vector, Event event, uint32_t linear,
+             const std::string &why);
+  bool Deliver(uint32_t vector, bool errorCode, uint32_t error, bool external,
+               uint32_t eip, Trap *fault);
+  void Nmi(uint32_t linear);
+  bool NmiReturned(uint32_t linear);
+  uint32_t CodeBase() const;
+  std::string At(uint16_t cs, uint32_t eip) const;
 
   // The power-management block and the guard of its transitions
   // (power.cpp).
@@ -157,7 +183,10 @@ private:
   std::string CheckSwitch(uint32_t structure);
   std::string CheckTables(uint32_t structure);
   bool ProtectedStep(uint32_t address);
-  void ServerEntry();
+  void ServerStep(uint32_t address);
+  void PutServerCode();
+  bool ServerCode(uint32_t linear) const;
+  void MarkTssAvailable();
   std::string CheckReturn();
   uint32_t Resume();
   std::string ProtectedWhere(uint32_t linear) const;
@@ -195,6 +224,7 @@ private:
   // The run (machine.cpp).
   void AddHooks();
   bool Execute(uint32_t begin);
+  void EngineError(uc_err error);
 
   // State helpers.
   uint32_t Reg(int id) const {
@@ -276,6 +306,21 @@ private:
   uc_context *v86State_ = nullptr;
   Switch switch_ = Switch::None;
   uint32_t frame_[9] = {};
+  bool backChecked_ = false; // the far call back passed the checks
+
+  // Protected mode: the client's instructions so far, where the engine
+  // goes on after a delivery, and the NMI: sent, its handler running
+  // (until its IRET, then the check of where it returned).
+  uint64_t clientCount_ = 0;
+  bool jump_ = false;
+  uint16_t jumpCs_ = 0;
+  uint32_t jumpEip_ = 0;
+  struct NmiState {
+    bool sent = false, running = false, returning = false;
+    bool server = false;     // it came in in the server's code
+    uint16_t cs = 0, ss = 0; // what its IRET must give back
+    uint32_t eip = 0, esp = 0;
+  } nmi_;
 
   unsigned consoleReads_ = 0;
   size_t nextLine_ = 0;

@@ -37,7 +37,11 @@ const char kUsage[] =
     "                     --epmr/--bvc apply), save it there at the end\n"
     "  --cpu V,F,M[,S]    CPUID vendor, family, model, stepping\n"
     "                     (default: AuthenticAMD,5,13,0)\n"
-    "  --no-cpuid         a 386/486 without CPUID (EFLAGS.ID not toggleable)\n"
+    "  --no-cpuid         a 486 without CPUID (EFLAGS.ID not toggleable)\n"
+    "  --386              a 386: no CPUID, EFLAGS.ID and AC not toggleable,\n"
+    "                     #UD on CPUID, WBINVD, INVD, INVLPG, BSWAP, CMPXCHG,\n"
+    "                     XADD, RDTSC, RDMSR, WRMSR; #GP on a MOV to CR0 that\n"
+    "                     sets CD or NW\n"
     "  --device \"FILE ARGS\" load FILE as a config.sys driver instead of a\n"
     "                     program: DEVICE=C:\\FILE ARGS, its INIT request,\n"
     "                     strategy then interrupt routine. Prints the\n"
@@ -60,6 +64,17 @@ const char kUsage[] =
     "                     and its far call back returns; a rule of VCPI or of\n"
     "                     protected mode that the client breaks ends the run\n"
     "  --vcpi-fail CALL   the server refuses CALL (de01 or de0c) with AH=80h\n"
+    "  --vcpi-busy-tss    on the way back the server leaves the client's TSS\n"
+    "                     descriptor busy, as LTR left it (by default it\n"
+    "                     marks it available, as JEMMEX and DOSBox do)\n"
+    "  --nmi POINT        one NMI, through the client's IDT, at POINT:\n"
+    "                     client:N (before the client's Nth instruction in\n"
+    "                     protected mode, counted across trips), server-in\n"
+    "                     (in the server's 32-bit code after its LIDT of the\n"
+    "                     client's IDT) or server-out (at the server's entry\n"
+    "                     after the far call back); its handler must return\n"
+    "                     there. Prints \"k6emu nmi: trip N at CS:EIP\" or\n"
+    "                     \"k6emu nmi: not taken\" to stderr after the run\n"
     "  --windows          a Windows DOS box (implies --v86): INT 2Fh AX=1600h\n"
     "                     reports 4.10, and asking it for VCPI ends the run\n"
     "  --no-ems           no EMS driver: the INT 67h vector is 0000:0000\n"
@@ -147,6 +162,23 @@ k6emu::VcpiFailure ParseVcpiFailure(const std::string &option,
   Die(option + ": de01 or de0c, not " + text);
 }
 
+// client:N, server-in or server-out.
+void ParseNmi(const std::string &option, const std::string &text,
+              k6emu::Config *config) {
+  const std::string client = "client:";
+  if (text == "server-in") {
+    config->Nmi = k6emu::NmiPoint::ServerIn;
+  } else if (text == "server-out") {
+    config->Nmi = k6emu::NmiPoint::ServerOut;
+  } else if (text.compare(0, client.size(), client) == 0 &&
+             k6emu::ParseNumber(text.substr(client.size()), &config->NmiAt) &&
+             config->NmiAt > 0) {
+    config->Nmi = k6emu::NmiPoint::Client;
+  } else {
+    Die(option + ": client:N (N from 1), server-in or server-out, not " + text);
+  }
+}
+
 std::string Absolute(const std::string &path) {
   char *real = realpath(path.c_str(), nullptr);
   if (!real)
@@ -173,11 +205,14 @@ enum Option {
   kState,
   kCpu,
   kNoCpuid,
+  k386,
   kDevice,
   kDeviceForm,
   kV86,
   kVcpi,
   kVcpiFail,
+  kVcpiBusyTss,
+  kNmi,
   kWindows,
   kNoEms,
   kBusMaster,
@@ -201,11 +236,14 @@ const option kOptions[] = {
     {"state", required_argument, nullptr, kState},
     {"cpu", required_argument, nullptr, kCpu},
     {"no-cpuid", no_argument, nullptr, kNoCpuid},
+    {"386", no_argument, nullptr, k386},
     {"device", required_argument, nullptr, kDevice},
     {"device-form", required_argument, nullptr, kDeviceForm},
     {"v86", no_argument, nullptr, kV86},
     {"vcpi", no_argument, nullptr, kVcpi},
     {"vcpi-fail", required_argument, nullptr, kVcpiFail},
+    {"vcpi-busy-tss", no_argument, nullptr, kVcpiBusyTss},
+    {"nmi", required_argument, nullptr, kNmi},
     {"windows", no_argument, nullptr, kWindows},
     {"no-ems", no_argument, nullptr, kNoEms},
     {"bus-master", no_argument, nullptr, kBusMaster},
@@ -260,6 +298,10 @@ Options Parse(int argc, char **argv) {
     case kNoCpuid:
       config.Cpu.HasCpuid = false;
       break;
+    case k386:
+      config.Cpu.Is386 = true;
+      config.Cpu.HasCpuid = false;
+      break;
     case kDevice:
       o.device = value;
       break;
@@ -274,6 +316,12 @@ Options Parse(int argc, char **argv) {
       break;
     case kVcpiFail:
       config.VcpiFail = ParseVcpiFailure(name, value);
+      break;
+    case kVcpiBusyTss:
+      config.VcpiBusyTss = true;
+      break;
+    case kNmi:
+      ParseNmi(name, value, &config);
       break;
     case kWindows:
       config.Windows = true;
@@ -383,6 +431,13 @@ int Report(const Options &o, const k6emu::Result &result) {
                 result.Outcome == k6emu::Outcome::DeviceDone;
   if (!exited)
     fprintf(stderr, "k6emu: %s\n", result.Message.c_str());
+  if (o.config.Nmi != k6emu::NmiPoint::None) {
+    if (result.NmiTrip)
+      fprintf(stderr, "k6emu nmi: trip %u at %s\n", result.NmiTrip,
+              result.NmiWhere.c_str());
+    else
+      fputs("k6emu nmi: not taken\n", stderr);
+  }
   if (o.trace) {
     fprintf(stderr, "k6emu trace: %zu accesses\n", result.Trace.size());
     fputs(k6emu::FormatTrace(result.Trace).c_str(), stderr);

@@ -9,6 +9,8 @@
 
 #include <string.h>
 
+#include <initializer_list>
+
 namespace k6emu {
 namespace detail {
 
@@ -22,24 +24,20 @@ constexpr uint8_t kNotSupported = 0x84;
 constexpr uint8_t kBadPage = 0x8B;
 constexpr uint16_t kVersion = 0x0100;
 
-// The ROM stub at F000:0800 that enters protected mode with the client's
-// state, as a server does; its operands at F000:0880.
+// The way in starts at the ROM stub at F000:0800, in real mode where a
+// real server would already be at level 0: it loads the client's CR3 and
+// GDTR, sets CR0.PE and PG and jumps to the server's 32-bit code in its
+// page, which loads the client's IDTR, LDTR and TR and jumps to the
+// client. The operands are at F000:0880.
 constexpr uint16_t kStubOffset = 0x0800, kStubData = 0x0880;
+constexpr uint32_t kOperands = kStubLinear + kStubData;
 const uint8_t kSwitchStub[] = {
     0x2E, 0x66, 0xA1, 0x80, 0x08,             // mov eax, cs:[0880]
     0x0F, 0x22, 0xD8,                         // mov cr3, eax
     0x2E, 0x66, 0x0F, 0x01, 0x16, 0x84, 0x08, // lgdt cs:[0884]
-    0x2E, 0x66, 0x0F, 0x01, 0x1E, 0x8A, 0x08, // lidt cs:[088A]
     0x2E, 0x66, 0xA1, 0x90, 0x08,             // mov eax, cs:[0890]
     0x0F, 0x22, 0xC0,                         // mov cr0, eax
-    0x2E, 0x0F, 0x00, 0x16, 0x94, 0x08,       // lldt cs:[0894]
-    0x2E, 0x0F, 0x00, 0x1E, 0x96, 0x08,       // ltr cs:[0896]
-    0x2E, 0x66, 0x0F, 0xB2, 0x26, 0x98, 0x08, // lss esp, cs:[0898]
-    0x2E, 0x8E, 0x1E, 0x9E, 0x08,             // mov ds, cs:[089E]
-    0x2E, 0x8E, 0x06, 0x9E, 0x08,             // mov es, cs:[089E]
-    0x2E, 0x8E, 0x26, 0x9E, 0x08,             // mov fs, cs:[089E]
-    0x2E, 0x8E, 0x2E, 0x9E, 0x08,             // mov gs, cs:[089E]
-    0x2E, 0x66, 0xFF, 0x2E, 0xA0, 0x08,       // jmp far cs:[08A0]
+    0x2E, 0x66, 0xFF, 0x2E, 0xA6, 0x08,       // jmp far cs:[08A6]
 };
 enum StubOperand {
   kCr3 = 0x00,
@@ -49,11 +47,61 @@ enum StubOperand {
   kLdtr = 0x14,
   kTr = 0x16,
   kStack = 0x18, // ESP, SS; then a zero word for DS, ES, FS and GS
-  kEntry = 0x20, // EIP, CS
-  kOperandBytes = 0x26,
+  kZero = 0x1E,
+  kEntry = 0x20,  // EIP, CS: the client's
+  kServer = 0x26, // EIP, CS: the server's 32-bit code
+  kOperandBytes = 0x2C,
 };
 
+// The server's 32-bit code, at EIPs above 64 KiB as JEMMEX's: the way in
+// at kServerIn, whose instruction after LIDT is where Config::Nmi's
+// ServerIn arrives, and the way back at the entry, which reads a variable
+// through the client's flat DS; the code hook switches back at the LIDT of
+// its own IDT, kServerLeave, before it runs.
+constexpr uint32_t kServerIn = kServerPage + 0x100;
+constexpr uint32_t kServerInNmi = kServerIn + 16;
+constexpr uint32_t kServerLeave = kServerEntry + 5;
+constexpr uint32_t kServerVariable = kServerPage + 0x700;
+constexpr uint32_t kServerIdtr = kServerPage + 0x708;
+
+// A CS-relative instruction with a 32-bit absolute operand address.
+void Emit(std::vector<uint8_t> *code, std::initializer_list<uint8_t> op,
+          uint32_t address) {
+  code->insert(code->end(), op);
+  for (int i = 0; i < 4; ++i)
+    code->push_back(uint8_t(address >> (8 * i)));
+}
+
+// The trampoline by which the engine goes on at any CS:EIP in protected
+// mode: a far JMP in the memory manager's resident code, below 64 KiB.
+constexpr uint32_t kTrampoline = (uint32_t(kEmmSegment) << 4) + 0x0100;
+constexpr uint32_t kTrampolineBytes = 7;
+
 } // namespace
+
+// The server's 32-bit code in its page, both ways.
+void Machine::PutServerCode() {
+  std::vector<uint8_t> in;
+  Emit(&in, {0x2E, 0x0F, 0xB2, 0x25}, kOperands + kStack); // lss esp
+  Emit(&in, {0x2E, 0x0F, 0x01, 0x1D}, kOperands + kIdtr);  // lidt
+  Emit(&in, {0x2E, 0x0F, 0x00, 0x15}, kOperands + kLdtr);  // lldt
+  Emit(&in, {0x2E, 0x0F, 0x00, 0x1D}, kOperands + kTr);    // ltr
+  for (uint8_t modrm : {0x1D, 0x05, 0x25, 0x2D})           // ds, es, fs, gs
+    Emit(&in, {0x2E, 0x8E, modrm}, kOperands + kZero);
+  Emit(&in, {0x2E, 0xFF, 0x2D}, kOperands + kEntry); // jmp far
+  uc_mem_write(uc_, kServerIn, in.data(), in.size());
+  std::vector<uint8_t> out;
+  Emit(&out, {0xA1}, kServerVariable);               // mov eax, ds:[variable]
+  Emit(&out, {0x2E, 0x0F, 0x01, 0x1D}, kServerIdtr); // lidt (its own)
+  uc_mem_write(uc_, kServerEntry, out.data(), out.size());
+}
+
+// The server's own code: the stub, its page, the trampoline.
+bool Machine::ServerCode(uint32_t linear) const {
+  return linear - (kStubLinear + kStubOffset) < sizeof kSwitchStub ||
+         linear - kServerPage < 0x1000 ||
+         linear - kTrampoline < kTrampolineBytes;
+}
 
 // INT 2Fh AX=1600h, Windows's enhanced-mode check: AL=00h under a memory
 // manager; Windows 98's 4.10 in a DOS box.
@@ -160,8 +208,13 @@ void Machine::SwitchIn() {
   memcpy(operands + kStack, &esp, 4);
   memcpy(operands + kStack + 4, &ss, 2);
   memcpy(operands + kEntry, fields + kFieldEip, 6); // and CS
+  uint32_t serverIn = kServerIn;
+  memcpy(operands + kServer, &serverIn, 4);
+  memcpy(operands + kServer + 4, &serverCode_, 2);
   PutBytes(kStubLinear + kStubOffset, kSwitchStub, sizeof kSwitchStub);
-  PutBytes(kStubLinear + kStubData, operands, sizeof operands);
+  PutBytes(kOperands, operands, sizeof operands);
+  PutServerCode();
+  backChecked_ = false;
   if (!v86State_)
     uc_context_alloc(uc_, &v86State_);
   uc_context_save(uc_, v86State_);
@@ -172,38 +225,80 @@ void Machine::SwitchIn() {
 // The code hook's part in protected mode (and in the stub): false for an
 // instruction that is not the client's to count and inspect.
 bool Machine::ProtectedStep(uint32_t address) {
-  if (switch_ == Switch::Entering) {
-    if (address - (kStubLinear + kStubOffset) < sizeof kSwitchStub)
-      return false; // the server's own
-    switch_ = Switch::None;
-  }
-  if (Reg(UC_X86_REG_EFLAGS) & kInterruptFlag) {
+  if (nmi_.returning && !NmiReturned(address))
+    return false;
+  bool server = ServerCode(address);
+  if (switch_ == Switch::Entering && !server)
+    switch_ = Switch::None; // the client's first instruction
+  if (switch_ != Switch::Entering &&
+      (Reg(UC_X86_REG_EFLAGS) & kInterruptFlag)) {
     ServerFault("interrupts on in protected mode, after the instruction at " +
                 Where(last_) + ": the first one resets the machine");
     return false;
   }
-  if (address == kServerEntry) {
-    ServerEntry();
+  if (server) {
+    ServerStep(address);
+    return false;
+  }
+  if (config_.Nmi == NmiPoint::Client && !nmi_.sent &&
+      clientCount_ + 1 == config_.NmiAt) {
+    Nmi(address);
     return false;
   }
   return true;
 }
 
-// The far call back: checks it and the frame, then stops the engine;
-// Resume goes back to virtual-8086 mode.
-void Machine::ServerEntry() {
-  std::string why = CheckReturn();
-  if (!why.empty()) {
-    ServerFault("the far call back to the server: " + why);
+// The server's own instructions: the checks of the far call back at its
+// entry, the NMI at a server point, and the switch back to virtual-8086
+// mode where it would reload its own IDT.
+void Machine::ServerStep(uint32_t address) {
+  if (address == kServerEntry && !backChecked_) {
+    std::string why = CheckReturn();
+    if (!why.empty()) {
+      ServerFault("the far call back to the server: " + why);
+      return;
+    }
+    backChecked_ = true;
+  }
+  NmiPoint point = address == kServerInNmi   ? NmiPoint::ServerIn
+                   : address == kServerEntry ? NmiPoint::ServerOut
+                                             : NmiPoint::None;
+  if (point != NmiPoint::None && point == config_.Nmi && !nmi_.sent) {
+    Nmi(address);
     return;
   }
-  switch_ = Switch::Out;
-  uc_emu_stop(uc_);
+  if (address == kServerLeave) {
+    switch_ = Switch::Out;
+    uc_emu_stop(uc_);
+  }
+}
+
+// The busy bit that LTR set in the client's TSS descriptor, cleared on
+// the way back as JEMMEX and DOSBox clear it.
+void Machine::MarkTssAvailable() {
+  uc_x86_mmr tr{};
+  uc_reg_read(uc_, UC_X86_REG_TR, &tr);
+  Table gdt = LoadedGdt(uc_);
+  uint32_t at = gdt.base + (tr.selector & ~7u) + 5;
+  if ((tr.selector | 7u) > gdt.limit || at >= kMemorySize ||
+      (mem_[at] & 0x1F) != 0x0B)
+    return;
+  uint8_t access = uint8_t(mem_[at] & ~2);
+  PutBytes(at, &access, 1);
 }
 
 // Between two uc_emu_start calls: carries out the pending switch and
 // returns where the engine goes on.
 uint32_t Machine::Resume() {
+  if (jump_) { // protected mode at jumpCs_:jumpEip_, by the trampoline
+    jump_ = false;
+    uint8_t jump[kTrampolineBytes] = {0xEA};
+    memcpy(jump + 1, &jumpEip_, 4);
+    memcpy(jump + 5, &jumpCs_, 2);
+    PutBytes(kTrampoline, jump, sizeof jump);
+    SetReg(UC_X86_REG_CS, serverCode_);
+    return kTrampoline + serverCode_ * 16u;
+  }
   if (switch_ == Switch::In) {
     switch_ = Switch::Entering;
     SetReg(UC_X86_REG_CS, kStubSegment);
@@ -216,6 +311,8 @@ uint32_t Machine::Resume() {
   // server keeps, the client's CR0 but for PE and PG, and the frame's
   // segments and stack.
   switch_ = Switch::None;
+  if (!config_.VcpiBusyTss)
+    MarkTssAvailable();
   static const int kKept[6] = {UC_X86_REG_EBX, UC_X86_REG_ECX, UC_X86_REG_EDX,
                                UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EBP};
   uint32_t kept[6];

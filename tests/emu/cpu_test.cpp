@@ -24,7 +24,7 @@ struct CpuCase {
   const char *script;
   Lines lines;
   Outcome outcome;
-  const char *message = ""; // part of the message
+  const char *message = ""; // a regular expression found in the message
 };
 
 class Processor : public ::testing::TestWithParam<CpuCase> {};
@@ -37,7 +37,7 @@ TEST_P(Processor, Run) {
   EXPECT_EQ(OutcomeName(run.result.Outcome), OutcomeName(c.outcome))
       << run.result.Message;
   EXPECT_EQ(run.lines, c.lines);
-  EXPECT_NE(run.result.Message.find(c.message), std::string::npos)
+  EXPECT_TRUE(std::regex_search(run.result.Message, std::regex(c.message)))
       << run.result.Message;
   if (c.outcome == Outcome::CpuFault) {
     for (const k6emu::Access &access : run.result.Trace)
@@ -56,6 +56,12 @@ k6emu::Cpu MakeCpu(const char *vendor, int family, int model, int stepping = 0,
   cpu.Stepping = uint8_t(stepping);
   cpu.HasCpuid = cpuid;
   cpu.Virtual86 = v86;
+  return cpu;
+}
+
+k6emu::Cpu Make386() {
+  k6emu::Cpu cpu;
+  cpu.Is386 = true;
   return cpu;
 }
 
@@ -90,6 +96,53 @@ const CpuCase kCpuCases[] = {
      {"F=0"},
      Outcome::CpuFault,
      "#UD"},
+    {"no CPUID: a 486 still toggles AC",
+     MakeCpu("", 4, 0, 0, false),
+     "f;g",
+     {"F=0", "G=1"},
+     Outcome::Exited},
+    {"386: ID and AC are stuck, and CPUID is #UD",
+     Make386(),
+     "f;g;c 0",
+     {"F=0", "G=0"},
+     Outcome::CpuFault,
+     "^CPU fault #UD \\(invalid opcode\\) at [0-9A-F:]{9}: CPUID on a 386$"},
+    {"386: WBINVD is #UD",
+     Make386(),
+     "b",
+     {},
+     Outcome::CpuFault,
+     "#UD .*: WBINVD on a 386$"},
+    {"386: RDTSC is #UD",
+     Make386(),
+     "y",
+     {},
+     Outcome::CpuFault,
+     "#UD .*: RDTSC on a 386$"},
+    {"386: RDMSR is #UD, not #GP",
+     Make386(),
+     "r C0000086",
+     {},
+     Outcome::CpuFault,
+     "#UD .*: RDMSR on a 386$"},
+    {"386: WRMSR is #UD, not #GP",
+     Make386(),
+     "w C0000086 0 FFF1",
+     {},
+     Outcome::CpuFault,
+     "#UD .*: WRMSR on a 386$"},
+    {"386: a MOV to CR0 that clears CD runs",
+     Make386(),
+     "x 0",
+     {},
+     Outcome::Exited},
+    {"386: a MOV to CR0 that sets CD is #GP",
+     Make386(),
+     "x 1",
+     {},
+     Outcome::CpuFault,
+     "^CPU fault #GP \\(general protection\\) at [0-9A-F:]{9}: MOV to CR0 "
+     "sets CD or NW on a 386"},
     {"V86: SMSW shows PE and WRMSR traps",
      MakeCpu("AuthenticAMD", 5, 13, 0, true, true),
      "s;m;w C0000086 0 FFF1",

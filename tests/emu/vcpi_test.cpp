@@ -20,12 +20,14 @@ const char kLevel0Bracket[] =
     "WRMSR 0xC0000086 64 0x000000000000FFF1 PM0\n"
     "OUT   0xFFF8 32 0x0000126A PM0 IF=0 CD=1 flushed=1\n";
 
-enum Manager { kNone, kEmsOnly, kVcpi, kWindows, kNoEms };
+// kBusyTss: a VCPI server that leaves the client's TSS busy.
+enum Manager { kNone, kEmsOnly, kVcpi, kWindows, kNoEms, kBusyTss };
 
 Config Machine(Manager manager) {
   Config config;
   config.Cpu.Virtual86 = manager == kEmsOnly || manager == kNoEms;
-  config.Vcpi = manager == kVcpi;
+  config.Vcpi = manager == kVcpi || manager == kBusyTss;
+  config.VcpiBusyTss = manager == kBusyTss;
   config.Windows = manager == kWindows;
   config.NoEms = manager == kNoEms;
   return config;
@@ -151,7 +153,7 @@ const FaultCase kFaultCases[] = {
     {"IFON", kVcpi, Outcome::ServerFault,
      "^DE0Ch at 0800:[0-9A-F]{4}: interrupts on: the first one in protected "
      "mode resets the machine"},
-    {"BUSY", kVcpi, Outcome::ServerFault,
+    {"BUSY", kBusyTss, Outcome::ServerFault,
      "TR 0038h is a busy TSS \\(type Bh\\), on which LTR faults", 1},
     {"NODE01", kVcpi, Outcome::ServerFault, "no DE01h before it"},
     {"HIGH", kVcpi, Outcome::ServerFault,
@@ -240,6 +242,127 @@ TEST(VcpiClient, AFaultAtLevel0ResetsTheMachine) {
   EXPECT_TRUE(r.Trace.empty()) << k6emu::FormatTrace(r.Trace);
 }
 
+// ------------------------- interrupts at level 0, and the server's TSS
+
+enum Processor { kK62Plus, kK62, k386 }; // the K6-2 is model 8: no EPMR
+
+struct EventCase {
+  const char *name;
+  const char *fixture;
+  Processor processor;
+  k6emu::NmiPoint nmi;
+  uint64_t nmiAt;
+  Manager manager;
+  Outcome outcome;
+  const char *result; // stdout when it exits, else a regex of the message
+  int exitCode;
+  unsigned trips;
+  unsigned nmiTrip = 0;      // the trip the NMI came in
+  const char *nmiWhere = ""; // a regular expression of where
+};
+
+class Level0Event : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(Level0Event, Run) {
+  const EventCase &c = GetParam();
+  Config config = Machine(c.manager);
+  config.Nmi = c.nmi;
+  config.NmiAt = c.nmiAt;
+  config.Cpu.Is386 = c.processor == k386;
+  if (c.processor == kK62)
+    config.Cpu.Model = 8;
+  Result r = RunFixture(c.fixture, "", config);
+  ASSERT_EQ(OutcomeName(r.Outcome), OutcomeName(c.outcome)) << r.Message;
+  if (c.outcome == Outcome::Exited) {
+    EXPECT_EQ(r.Stdout, c.result);
+    EXPECT_EQ(r.ExitCode, c.exitCode);
+  } else {
+    EXPECT_TRUE(std::regex_search(r.Message, std::regex(c.result)))
+        << r.Message;
+  }
+  EXPECT_EQ(r.VcpiTrips, c.trips);
+  EXPECT_EQ(r.NmiTrip, c.nmiTrip);
+  EXPECT_TRUE(std::regex_search(r.NmiWhere, std::regex(c.nmiWhere)))
+      << r.NmiWhere;
+  EXPECT_EQ(r.NmiWhere.empty(), c.nmi == k6emu::NmiPoint::None);
+}
+
+using k6emu::NmiPoint;
+const EventCase kEventCases[] = {
+    // The NMI: a 32-bit gate returns from anywhere, a 16-bit one only to
+    // the client's 16-bit code.
+    {"NMI 32-bit gate before the client's first instruction", "vcpi-NMI32.com",
+     kK62Plus, NmiPoint::Client, 1, kVcpi, Outcome::Exited, "done\r\n", 0, 2, 1,
+     "^0020:0000[0-9A-F]{4}$"},
+    {"NMI 32-bit gate in the client's second trip", "vcpi-NMI32.com", kK62Plus,
+     NmiPoint::Client, 60, kVcpi, Outcome::Exited, "done\r\n", 0, 2, 2,
+     "^0020:0000[0-9A-F]{4}$"},
+    {"NMI 32-bit gate in the server's way in", "vcpi-NMI32.com", kK62Plus,
+     NmiPoint::ServerIn, 0, kVcpi, Outcome::Exited, "done\r\n", 0, 2, 1,
+     "^0008:00110110$"},
+    {"NMI 32-bit gate at the server's entry", "vcpi-NMI32.com", kK62Plus,
+     NmiPoint::ServerOut, 0, kVcpi, Outcome::Exited, "done\r\n", 0, 2, 1,
+     "^0008:001105F8$"},
+    {"NMI 16-bit gate in the client's code", "vcpi.com", kK62Plus,
+     NmiPoint::Client, 20, kVcpi, Outcome::Exited, "done\r\n", 0, 2, 1,
+     "^0020:0000[0-9A-F]{4}$"},
+    {"NMI 16-bit gate in the server's way in", "vcpi.com", kK62Plus,
+     NmiPoint::ServerIn, 0, kVcpi, Outcome::ServerFault,
+     "^the NMI handler returned to 0008:00000110, not to the server's "
+     "0008:00110110: a 16-bit gate cuts",
+     0, 0, 1, "^0008:00110110$"},
+    {"NMI 16-bit gate at the server's entry", "vcpi.com", kK62Plus,
+     NmiPoint::ServerOut, 0, kVcpi, Outcome::ServerFault,
+     "^the NMI handler returned to 0008:000005F8, not to the server's "
+     "0008:001105F8: a 16-bit gate cuts the server's 32-bit EIP \\(use a "
+     "32-bit interrupt gate, 8Eh, and IRETD\\)$",
+     0, 0, 1, "^0008:001105F8$"},
+    {"NMI handler that returns one byte on", "vcpi-NMIEIP.com", kK62Plus,
+     NmiPoint::Client, 1, kVcpi, Outcome::ServerFault,
+     "^the NMI handler returned to 0020:0000([0-9A-F]{4}), not to "
+     "0020:0000[0-9A-F]{4}$",
+     0, 0, 1, "^0020:"},
+    {"NMI without a gate resets the machine", "vcpi-NMIGONE.com", kK62Plus,
+     NmiPoint::Client, 20, kVcpi, Outcome::ServerFault,
+     "^the machine reset: NMI in protected mode at 0020:[0-9A-F]{4}: the "
+     "client's IDT has no valid gate for vector 2$",
+     0, 0, 1, "^0020:"},
+    // Exceptions reach the client's gates, and its handler comes back
+    // through the server.
+    {"UD2 reaches its gate, with no error code", "vcpi-UD2-GATES.com", kK62Plus,
+     NmiPoint::None, 0, kVcpi, Outcome::Exited, "fault\r\n", 8, 2},
+    {"UD2 without its gate or #GP's reaches the double fault's",
+     "vcpi-UD2-DFONLY.com", kK62Plus, NmiPoint::None, 0, kVcpi, Outcome::Exited,
+     "fault, error code\r\n", 9, 2},
+    {"INT 21h without its gate reaches #GP's", "vcpi-INT21-GATES.com", kK62Plus,
+     NmiPoint::None, 0, kVcpi, Outcome::Exited, "fault, error code\r\n", 9, 2},
+    {"K6-2 model 8: WRMSR of EPMR reaches #GP's gate", "vcpi-GATES.com", kK62,
+     NmiPoint::None, 0, kVcpi, Outcome::Exited, "fault, error code\r\n", 9, 2},
+    {"386: CD on CR0 reaches #GP's gate", "vcpi-GATES.com", k386,
+     NmiPoint::None, 0, kVcpi, Outcome::Exited, "fault, error code\r\n", 9, 2},
+    {"386: CD on CR0 without a gate resets the machine", "vcpi.com", k386,
+     NmiPoint::None, 0, kVcpi, Outcome::ServerFault,
+     "^the machine reset: #GP \\(general protection\\) in protected mode at "
+     "0020:[0-9A-F]{4}: MOV to CR0 sets CD or NW on a 386",
+     0, 0},
+    // The busy bit LTR set: a server that leaves it needs the client's 89h
+    // before the second DE0Ch (vcpi-BUSY.com fails there, above), one that
+    // clears it does not, and a single trip needs it with neither.
+    {"busy TSS left: a client that marks it available", "vcpi.com", kK62Plus,
+     NmiPoint::None, 0, kBusyTss, Outcome::Exited, "done\r\n", 0, 2},
+    {"busy TSS left: a single trip", "vcpi-ONCE-BUSY.com", kK62Plus,
+     NmiPoint::None, 0, kBusyTss, Outcome::Exited, "done\r\n", 0, 1},
+    {"busy TSS cleared by the server", "vcpi-BUSY.com", kK62Plus,
+     NmiPoint::None, 0, kVcpi, Outcome::Exited, "done\r\n", 0, 2},
+};
+
+void PrintTo(const EventCase &c, std::ostream *os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(Vcpi, Level0Event, ::testing::ValuesIn(kEventCases),
+                         [](const auto &info) {
+                           return Safe(info.param.name);
+                         });
+
 // -------------------------------------------------------- the command line
 
 struct CliCase {
@@ -275,8 +398,36 @@ const CliCase kCliCases[] = {
     {"no ems", {"--v86", "--no-ems"}, "vcpi.com", 2, "^k6emu trace: 0 "},
     {"de01 refused", {"--vcpi", "--vcpi-fail", "de01"}, "vcpi.com", 0x80, ""},
     {"de0c refused", {"--vcpi", "--vcpi-fail", "de0c"}, "vcpi.com", 0x80, ""},
+    {"nmi in the server's way in",
+     {"--vcpi", "--nmi", "server-in"},
+     "vcpi-NMI32.com",
+     0,
+     "^k6emu nmi: trip 1 at 0008:00110110\n"},
+    {"nmi through a 16-bit gate",
+     {"--vcpi", "--nmi", "server-out"},
+     "vcpi.com",
+     125,
+     "^k6emu: the NMI handler returned to 0008:000005F8, not to the server's "
+     "0008:001105F8"},
+    {"nmi never taken",
+     {"--vcpi", "--nmi", "client:1000"},
+     "vcpi-NMI32.com",
+     0,
+     "^k6emu nmi: not taken\n"},
+    {"an unknown nmi point",
+     {"--vcpi", "--nmi", "client:0"},
+     "vcpi.com",
+     125,
+     "^k6emu: --nmi: client:N \\(N from 1\\), server-in or server-out, not "
+     "client:0\n$"},
+    {"a 386 in real mode",
+     {"--386"},
+     "vcpi.com",
+     125,
+     "^k6emu: CPU fault #GP \\(general protection\\) at 0800:[0-9A-F]{4}: "
+     "MOV to CR0 sets CD or NW on a 386, which has no cache control\n"},
     {"a broken rule",
-     {"--vcpi"},
+     {"--vcpi", "--vcpi-busy-tss"},
      "vcpi-BUSY.com",
      125,
      "^k6emu: DE0Ch at 0800:[0-9A-F]{4}: TR 0038h is a busy TSS"},
