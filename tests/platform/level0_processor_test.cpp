@@ -123,6 +123,16 @@ INSTANTIATE_TEST_SUITE_P(Shipped, NmiAtLevel0, ::testing::ValuesIn(kNmiCases),
                            return name;
                          });
 
+// A 486 without CPUID has the cache bracket: zarmow runs it whole.
+TEST_F(FreshRuns, On486WithoutCpuidZarmowBracketsItsWrite) {
+  k6emu::Config config;
+  config.Cpu.HasCpuid = false;
+  config.Power = AfterInitializer();
+  k6emu::Result r = RunFresh(config, "zarmow.exe", " 5.5");
+  EXPECT_EQ(r.Stdout, kSet) << r.Message;
+  EXPECT_EQ(Trace(r.Trace), Trace({Switch32(kControlPort, 0x126A)}));
+}
+
 // A 386 has neither WBINVD nor CR0.CD nor the K6's register: zarmow only
 // turns interrupts off around its write, in real mode and under VCPI
 // alike; zarmo and zarmoini refuse as on any other processor.

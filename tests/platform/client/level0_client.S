@@ -2,7 +2,8 @@
    use it, for the tests: two privileged steps in a row, each an OUT to
    port 80h that the trace shows with its mode, while EBX, ESI, EDI and
    EBP hold values the caller keeps across the calls, as compiled code
-   does. With the argument "f" the second step executes UD2 instead.
+   does. With the argument "f" the second step sets CR0.CD, as the cache
+   bracket does, and executes UD2.
    Exit code: 0 both steps ran at level 0 (or in real mode), 5 one did
    not run, 6 a kept register was lost; 3 and 4 come from the way to
    level 0 itself (no room, an exception there). */
@@ -52,6 +53,9 @@ FirstStep:
         outb    %al, $0x80
         retl
 FaultStep:
+        movl    %cr0, %eax              /* as the cache bracket does */
+        btsl    $30, %eax
+        movl    %eax, %cr0
         ud2
 
         .section .note.GNU-stack,"",@progbits
