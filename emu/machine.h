@@ -56,6 +56,10 @@ enum class DeviceForm {
 // A VCPI call that the server refuses with AH=80h.
 enum class VcpiFailure : uint8_t { None, De01, De0c };
 
+// Config::DeviceEnd's default: the end of memory, A000:0000, or F000:0000
+// for a driver loaded high.
+constexpr uint32_t kDefaultDeviceEnd = UINT32_MAX;
+
 struct Config {
   std::string DriveC;     // host folder for C:\ (required)
   std::string CurrentDir; // host folder of the current directory; empty: DriveC
@@ -80,6 +84,20 @@ struct Config {
   VcpiFailure VcpiFail = VcpiFailure::None;
   bool NoEms = false; // no EMS driver: the INT 67h vector is 0000:0000
   k6emu::DeviceForm DeviceForm = k6emu::DeviceForm::MsDos; // LoadDevice only
+  // Memory as DOS and the memory manager hand it over. Fill: every byte a
+  // program or driver gets that its file does not fill (the rest of its
+  // block, free memory and so blocks from INT 21h 48h, a driver's memory up
+  // to its end address). Block: the program's block in paragraphs, the PSP
+  // included (PSP:0002h = PSP + Block); 0 runs it to the end of memory.
+  // DeviceEnd: SEG << 16 | OFF at 0Eh of a driver's INIT request;
+  // kDefaultDeviceEnd is the end of memory. LoadHigh: the segment of the
+  // PSP (or of the driver) in an upper memory block that the memory
+  // manager maps from memory above 1 MB; 0 loads it low. It needs
+  // Cpu.Virtual86.
+  uint8_t Fill = 0;
+  uint16_t Block = 0;
+  uint32_t DeviceEnd = kDefaultDeviceEnd;
+  uint16_t LoadHigh = 0;
 };
 
 // CR0 and FLAGS at entry: ET with the caches on, as a BIOS leaves CR0, and
@@ -102,6 +120,9 @@ enum class Outcome {
   // A VCPI client broke a rule of the server or of protected mode that
   // resets or hangs a real machine: Message names it.
   ServerFault,
+  // A write outside the memory the program or driver owns, or a memory
+  // control block chain DOS finds corrupted: Message names the place.
+  MemoryFault,
 };
 
 // A driver's INIT request as the driver left it (LoadDevice).
