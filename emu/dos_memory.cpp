@@ -45,7 +45,7 @@ void Machine::PutMcb(const Mcb &mcb) {
 void Machine::PutChain(uint16_t block, const std::string &name) {
   std::vector<Mcb> chain = {{kFirstMcb, 'M', loadSegment_, kEnvParagraphs}};
   if (loadSegment_ != kPspSegment) {
-    chain.push_back({kPspSegment - 1, 'M', 0, kTopSegment - kPspSegment});
+    chain.push_back({kPspSegment - 1, 'M', 0, kTopSegment - 1 - kPspSegment});
     chain.push_back({kTopSegment - 1, 'M', kSystemOwner,
                      uint16_t(loadSegment_ - 1 - kTopSegment)});
   }
