@@ -40,7 +40,7 @@ inline std::string OutcomeName(Outcome outcome) {
   static const char *const kNames[] = {
       "Exited",       "BreakExit",  "CpuFault", "InstructionLimit",
       "Unsupported",  "LoadError",  "Hang",     "DeviceDone",
-      "DeviceFailed", "ServerFault"};
+      "DeviceFailed", "ServerFault", "MemoryFault"};
   return kNames[int(outcome)];
 }
 
