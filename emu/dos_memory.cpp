@@ -18,9 +18,12 @@ constexpr uint16_t kEnvParagraphs = kPspSegment - kEnvSegment - 1;
 constexpr uint16_t kSystemOwner = 0x0008; // DOS's own blocks ("SC")
 constexpr uint16_t kMcbDestroyed = 7, kNoMemory = 8, kBadBlock = 9;
 
+// A linear address, and as segment:offset below 1 MB.
 std::string Place(uint32_t linear) {
-  return "linear 0x" + Hex(linear, 8) + " (" + Hex(linear >> 4, 4) + ":" +
-         Hex(linear & 15, 4) + ")";
+  std::string text = "linear 0x" + Hex(linear, 8);
+  if (linear < 0x100000)
+    text += " (" + Hex(linear >> 4, 4) + ":" + Hex(linear & 15, 4) + ")";
+  return text;
 }
 
 } // namespace
@@ -99,14 +102,21 @@ void Machine::Merge(Mcb *mcb) {
   PutMcb(*mcb);
 }
 
-// The block whose memory starts at segment, as 49h and 4Ah take it.
+// The block whose memory starts at segment, as 49h and 4Ah take it, after
+// the walk over the chain; false once the call has answered its error.
 bool Machine::FindBlock(uint16_t segment, Mcb *mcb) {
+  if (!ChainError().empty()) {
+    Finish(kMcbDestroyed, 0);
+    return false;
+  }
   for (uint16_t at = kFirstMcb;; at = mcb->Next()) {
     *mcb = ReadMcb(at);
     if (uint16_t(at + 1) == segment)
       return true;
-    if (mcb->kind == 'Z')
+    if (mcb->kind == 'Z') {
+      Finish(kBadBlock, 0);
       return false;
+    }
   }
 }
 
@@ -148,10 +158,8 @@ void Machine::Allocate(uint16_t paragraphs) {
 // 49h: the block becomes free.
 void Machine::FreeBlock(uint16_t segment) {
   Mcb mcb;
-  if (!ChainError().empty() || !FindBlock(segment, &mcb)) {
-    Finish(ChainError().empty() ? kBadBlock : kMcbDestroyed, 0);
+  if (!FindBlock(segment, &mcb))
     return;
-  }
   mcb.owner = 0;
   PutMcb(mcb);
   UpdateOwned();
@@ -163,10 +171,8 @@ void Machine::FreeBlock(uint16_t segment) {
 // makes the block as large as it can and answers error 8 with that size.
 void Machine::Resize(uint16_t segment, uint16_t paragraphs) {
   Mcb mcb;
-  if (!ChainError().empty() || !FindBlock(segment, &mcb)) {
-    Finish(ChainError().empty() ? kBadBlock : kMcbDestroyed, 0);
+  if (!FindBlock(segment, &mcb))
     return;
-  }
   if (paragraphs > mcb.size && mcb.kind == 'M') {
     Mcb next = ReadMcb(mcb.Next());
     if (next.owner == 0) {

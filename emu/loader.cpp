@@ -125,8 +125,9 @@ bool Machine::LoadProgram(const std::string &programPath,
                 "a block of " + Hex(config_.Block, 4) + "h paragraphs at " +
                     Hex(loadSegment_, 4) + " runs past the end of memory (" +
                     Hex(memoryTop_, 4) + ")");
-  std::string base = programPath.substr(programPath.find_last_of('/') + 1);
-  std::string name = DosName(base).substr(0, DosName(base).find('.'));
+  std::string name =
+      DosName(programPath.substr(programPath.find_last_of('/') + 1));
+  name = name.substr(0, name.find('.'));
   uint32_t psp = Linear(loadSegment_, 0);
   if (!mz) {
     if (image.size() > 0xFF00)

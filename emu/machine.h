@@ -132,7 +132,8 @@ struct DeviceInit {
   uint8_t Units = 0;
   uint32_t BreakAddress = 0; // segment << 16 | offset, as returned at 0Eh
   uint32_t Resident = 0;     // bytes DOS keeps: 0 when it drops the driver
-  uint16_t StackUsed = 0;    // bytes of DOS's stack the two calls used
+  uint16_t StackUsed = 0;    // bytes of DOS's stack the two calls used,
+                             // at level 0 too
 };
 
 struct Result {

@@ -43,6 +43,16 @@
 //   memory ends uc_emu_start as unmapped before any page walk; inside
 //   mapped memory, a page that is not present raises #PF (vector 14 at
 //   UC_HOOK_INTR, CR2 set).
+// - UC_HOOK_MEM_WRITE reports the linear address, before paging
+//   translates it; uc_mem_write from the machine runs no memory hook. With
+//   a code hook on every instruction, a write hook over all memory costs
+//   nothing measurable.
+// - uc_mem_map_ptr maps one host buffer at two addresses: the upper memory
+//   block's linear window and its physical pages above 1 MB reach the same
+//   bytes, for real-mode accesses and for paged ones and the page walk. So
+//   a CR3 or directory entry that holds the linear address of a table in
+//   that window walks the very same table in unicorn, where a real machine
+//   finds no memory: only the server's check stops it.
 #pragma once
 
 #include <stdint.h>
