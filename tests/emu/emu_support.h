@@ -38,8 +38,8 @@ using zarmo_test::WriteFile;
 
 inline std::string OutcomeName(Outcome outcome) {
   static const char *const kNames[] = {
-      "Exited",       "BreakExit",  "CpuFault", "InstructionLimit",
-      "Unsupported",  "LoadError",  "Hang",     "DeviceDone",
+      "Exited",       "BreakExit",   "CpuFault",   "InstructionLimit",
+      "Unsupported",  "LoadError",   "Hang",       "DeviceDone",
       "DeviceFailed", "ServerFault", "MemoryFault"};
   return kNames[int(outcome)];
 }
