@@ -84,8 +84,7 @@ void Machine::Code(uint32_t address) {
       uc_emu_stop(uc_);
       return;
     }
-    if (Reg(UC_X86_REG_SS) == kDosSegment)
-      lowestSp_ = std::min(lowestSp_, uint16_t(Reg(UC_X86_REG_SP)));
+    TrackStack();
   }
   const uint8_t *code = mem_ + address;
   bool inspect = kInspect.at[*code];
@@ -441,7 +440,7 @@ void Machine::Interrupt(uint32_t vector) {
   }
   switch (number) {
   case 0x20:
-    Exit(0);
+    Terminate(0);
     return;
   case 0x21:
     Dos();

@@ -4,7 +4,7 @@
 // far-calls the strategy routine with ES:BX at the request, then the
 // interrupt routine. What the driver leaves in the request decides what
 // DOS keeps of it.
-#include "emu/machine_impl.h"
+#include "emu/vcpi_tables.h"
 
 #include <ctype.h>
 #include <string.h>
@@ -14,11 +14,10 @@ namespace detail {
 
 namespace {
 
-constexpr uint16_t kDeviceSegment = 0x0800;
 // Offsets in DOS's segment: the request, the text after DEVICE=, the
-// far-call stubs and the top of the stack the calls run on.
+// far-call stubs and the stack the calls run on, up to its top.
 constexpr uint16_t kRequest = 0x0000, kText = 0x0040, kStub = 0x0180,
-                   kStackTop = 0x0400;
+                   kStack = 0x0200, kStackTop = 0x0400;
 constexpr uint8_t kRequestLength = 0x19; // up to the DOS 4 message flag
 constexpr uint16_t kDone = 0x0100;
 
@@ -33,8 +32,8 @@ const char *const kSegmentNames[6] = {"CS", "DS", "ES", "SS", "FS", "GS"};
 bool Machine::LoadDriver(const std::string &driverPath,
                          const std::string &arguments,
                          std::vector<uint8_t> *image) {
-  if (!CheckFolders() || !ReadImage(driverPath, 0xFFF0, image) ||
-      !StartEngine())
+  if (!CheckFolders() || !CheckLoadHigh() ||
+      !ReadImage(driverPath, 0xFFF0, image) || !StartEngine())
     return false;
   if (image->size() < 18)
     return Fail(Outcome::LoadError,
@@ -44,13 +43,28 @@ bool Machine::LoadDriver(const std::string &driverPath,
       DeviceText(config_.DeviceForm, "C:\\" + DosName(base), arguments);
   if (text.size() > size_t(kStub - kText))
     return Fail(Outcome::LoadError, "the DEVICE= text is too long");
-  memcpy(mem_ + Linear(kDeviceSegment, 0), image->data(), image->size());
+  uint32_t load = Linear(loadSegment_, 0);
+  memcpy(mem_ + load, image->data(), image->size());
   memcpy(mem_ + Linear(kDosSegment, kText), text.data(), text.size());
+
+  // The driver owns its image and its memory up to the end address, which
+  // holds what DOS leaves there; on DOS's side the request and the stack.
+  deviceEnd_ = config_.DeviceEnd != kDefaultDeviceEnd
+                   ? config_.DeviceEnd
+                   : uint32_t(memoryTop_) << 16;
+  uint32_t end = Linear(uint16_t(deviceEnd_ >> 16), uint16_t(deviceEnd_));
+  uint32_t imageEnd = load + uint32_t(image->size());
+  FillMemory(imageEnd, end);
+  Own(load, std::max(imageEnd, end));
+  Own(Linear(kDosSegment, kRequest), Linear(kDosSegment, kRequestLength));
+  Own(Linear(kDosSegment, kStack), Linear(kDosSegment, kStackTop));
+  UpdateOwned();
 
   uint32_t request = Linear(kDosSegment, kRequest);
   mem_[request] = kRequestLength; // command 00h (INIT), the rest 0
   // In: the end of the memory the driver may use, and the text.
-  PutWord(request + 0x10, kTopSegment);
+  PutWord(request + 0x0E, uint16_t(deviceEnd_));
+  PutWord(request + 0x10, uint16_t(deviceEnd_ >> 16));
   PutWord(request + 0x12, kText);
   PutWord(request + 0x14, kDosSegment);
   mem_[request + 0x16] = 3; // D:, the first free drive
@@ -66,8 +80,8 @@ bool Machine::CallDriver(const char *routine, uint16_t offset) {
   const uint8_t stub[8] = {0x9A,
                            uint8_t(offset),
                            uint8_t(offset >> 8),
-                           uint8_t(kDeviceSegment),
-                           uint8_t(kDeviceSegment >> 8),
+                           uint8_t(loadSegment_),
+                           uint8_t(loadSegment_ >> 8),
                            0xF4};
   uint16_t at = uint16_t(kStub + calls_++ * sizeof stub);
   PutBytes(Linear(kDosSegment, at), stub, sizeof stub);
@@ -124,8 +138,8 @@ void Machine::ReadRequest() {
   if (!(device.Status & kDone))
     note("the done bit of the status (0x" + Hex(device.Status, 4) +
          ") is clear");
-  uint32_t load = Linear(kDeviceSegment, 0), end = Linear(segment, offset);
-  if (segment != kDeviceSegment || offset != 0) {
+  uint32_t load = Linear(loadSegment_, 0), end = Linear(segment, offset);
+  if (segment != loadSegment_ || offset != 0) {
     if (end < load)
       note("the break address " + Hex(segment, 4) + ":" + Hex(offset, 4) +
            " lies below the load address");
@@ -141,10 +155,31 @@ void Machine::ReadRequest() {
   result_.Message = broken;
 }
 
+// The depth of DOS's stack at each instruction of a driver routine, in any
+// mode: in protected mode SS is a selector whose base may be DOS's segment.
+void Machine::TrackStack() {
+  uint32_t sp = Reg(UC_X86_REG_ESP), base = Reg(UC_X86_REG_SS) << 4;
+  if (mode_ == CpuMode::Protected) {
+    Table gdt = LoadedGdt(uc_);
+    Descriptor stack;
+    if (!Inside(gdt.base, gdt.limit + 1u) ||
+        !Lookup(mem_, gdt, uint16_t(Reg(UC_X86_REG_SS)), "", &stack).empty())
+      return;
+    base = stack.base;
+    if (!stack.Big())
+      sp &= 0xFFFF;
+  } else {
+    sp &= 0xFFFF;
+  }
+  uint32_t offset = base + sp - (uint32_t(kDosSegment) << 4);
+  if (offset <= kStackTop)
+    lowestSp_ = std::min(lowestSp_, uint16_t(offset));
+}
+
 Result Machine::RunDevice(const std::string &driverPath,
                           const std::string &arguments) {
   result_.Power = power_;
-  result_.Device.LoadSegment = kDeviceSegment;
+  result_.Device.LoadSegment = loadSegment_;
   std::vector<uint8_t> image;
   if (!LoadDriver(driverPath, arguments, &image))
     return result_;

@@ -259,8 +259,17 @@ void Machine::Dos() {
       SetReg(UC_X86_REG_DX, info);
     return;
   }
+  case 0x48:
+    Allocate(bx);
+    return;
+  case 0x49:
+    FreeBlock(uint16_t(Reg(UC_X86_REG_ES)));
+    return;
+  case 0x4A:
+    Resize(uint16_t(Reg(UC_X86_REG_ES)), bx);
+    return;
   case 0x4C:
-    Exit(al);
+    Terminate(al);
     return;
   default:
     unsupported("AH=" + Hex(ah, 2) + "h");

@@ -18,8 +18,6 @@ const uint32_t kJunk[8] = {0x7A31, 0x5EC7, 0x3F19, 0x6B2D,
 
 namespace {
 
-constexpr uint16_t kLoadSegment = kPspSegment + 0x10;
-
 bool IsFolder(const std::string &path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -35,8 +33,8 @@ bool Machine::Fail(Outcome outcome, const std::string &message) {
 
 bool Machine::Load(const std::string &programPath, const std::string &tail) {
   std::vector<uint8_t> image;
-  if (!CheckFolders() || !ReadImage(programPath, 0xA0000, &image) ||
-      !StartEngine())
+  if (!CheckFolders() || !CheckLoadHigh() ||
+      !ReadImage(programPath, 0xA0000, &image) || !StartEngine())
     return false;
   PutEnvironment(programPath);
   return LoadProgram(programPath, image, tail);
@@ -101,7 +99,7 @@ bool Machine::StartEngine() {
                          'X',  '0',  0xCD, 0x67, 0xCF, 0xCB};
   if (emm_)
     memcpy(mem_ + Linear(kEmmSegment, 0), emm, sizeof emm);
-  return true;
+  return MapUpperMemory();
 }
 
 // The environment: the variables, then the word 1 and the program's path.
@@ -113,20 +111,42 @@ void Machine::PutEnvironment(const std::string &programPath) {
   memcpy(mem_ + Linear(kEnvSegment, 0), env.data(), env.size());
 }
 
-// Places a .com or an MZ .exe, its PSP and its entry registers.
+// Places a .com or an MZ .exe, its PSP and its entry registers, in a
+// block of Config::Block paragraphs or, by default, as large as DOS gives
+// (an .exe: its load image and as much of its maximum allocation as fits).
 bool Machine::LoadProgram(const std::string &programPath,
                           const std::vector<uint8_t> &image,
                           const std::string &tail) {
   bool mz = image.size() >= 2 && ((image[0] == 'M' && image[1] == 'Z') ||
                                   (image[0] == 'Z' && image[1] == 'M'));
+  uint32_t available = memoryTop_ - loadSegment_;
+  if (config_.Block > available)
+    return Fail(Outcome::LoadError,
+                "a block of " + Hex(config_.Block, 4) + "h paragraphs at " +
+                    Hex(loadSegment_, 4) + " runs past the end of memory (" +
+                    Hex(memoryTop_, 4) + ")");
+  std::string name =
+      DosName(programPath.substr(programPath.find_last_of('/') + 1));
+  name = name.substr(0, name.find('.'));
+  uint32_t psp = Linear(loadSegment_, 0);
   if (!mz) {
     if (image.size() > 0xFF00)
       return Fail(Outcome::LoadError, programPath + " is too large for a .com");
-    memcpy(mem_ + Linear(kPspSegment, 0x100), image.data(), image.size());
-    PutPsp(kTopSegment, tail);
-    // The zero word at FFFE returns to PSP:0 (INT 20h).
-    memset(mem_ + Linear(kPspSegment, 0xFFFE), 0, 2);
-    Enter(kPspSegment, 0x100, kPspSegment, 0xFFFE);
+    uint16_t block = config_.Block ? config_.Block : uint16_t(available);
+    uint32_t bytes = uint32_t(block) << 4;
+    if (0x100 + image.size() + 2 > bytes)
+      return Fail(Outcome::LoadError, programPath +
+                                          ": not enough memory in a block of " +
+                                          Hex(block, 4) + "h paragraphs");
+    memcpy(mem_ + psp + 0x100, image.data(), image.size());
+    FillMemory(psp + 0x100 + uint32_t(image.size()), psp + bytes);
+    PutPsp(uint16_t(loadSegment_ + block), tail);
+    PutChain(block, name);
+    // The top of the block or of the segment, with a zero word there that
+    // returns to PSP:0 (INT 20h).
+    uint16_t sp = uint16_t(std::min<uint32_t>(bytes, 0x10000) - 2);
+    memset(mem_ + psp + sp, 0, 2);
+    Enter(loadSegment_, 0x100, loadSegment_, sp);
     return true;
   }
   if (image.size() < 28)
@@ -148,12 +168,17 @@ bool Machine::LoadProgram(const std::string &programPath,
                 programPath + ": MZ header larger than the file");
   uint32_t module = size - header;
   uint32_t moduleParas = (module + 15) / 16;
-  uint32_t available = kTopSegment - kLoadSegment;
-  if (moduleParas + minAlloc > available)
+  uint32_t least = 0x10 + moduleParas + minAlloc;
+  uint32_t block =
+      config_.Block
+          ? config_.Block
+          : std::min<uint32_t>(available, 0x10 + moduleParas +
+                                              std::max(maxAlloc, minAlloc));
+  if (least > block)
     return Fail(Outcome::LoadError, programPath + ": not enough memory");
-  uint32_t extra =
-      std::min<uint32_t>(std::max(maxAlloc, minAlloc), available - moduleParas);
-  memcpy(mem_ + Linear(kLoadSegment, 0), image.data() + header, module);
+  uint16_t loadSegment = uint16_t(loadSegment_ + 0x10);
+  memcpy(mem_ + Linear(loadSegment, 0), image.data() + header, module);
+  FillMemory(Linear(loadSegment, 0) + module, psp + (block << 4));
   uint32_t table = field(12);
   if (table + uint32_t(relocations) * 4 > image.size())
     return Fail(Outcome::LoadError,
@@ -162,22 +187,23 @@ bool Machine::LoadProgram(const std::string &programPath,
     const uint8_t *entry = image.data() + table + i * 4;
     uint16_t offset = uint16_t(entry[0] | entry[1] << 8);
     uint16_t segment = uint16_t(entry[2] | entry[3] << 8);
-    uint32_t at = Linear(uint16_t(kLoadSegment + segment), offset);
+    uint32_t at = Linear(uint16_t(loadSegment + segment), offset);
     if (at + 1 >= kMemorySize)
       return Fail(Outcome::LoadError,
                   programPath + ": relocation outside memory");
-    uint16_t word = uint16_t(Word(at) + kLoadSegment);
+    uint16_t word = uint16_t(Word(at) + loadSegment);
     memcpy(mem_ + at, &word, 2);
   }
-  PutPsp(uint16_t(kLoadSegment + moduleParas + extra), tail);
-  Enter(uint16_t(kLoadSegment + field(11)), field(10),
-        uint16_t(kLoadSegment + field(7)), field(8));
+  PutPsp(uint16_t(loadSegment_ + block), tail);
+  PutChain(uint16_t(block), name);
+  Enter(uint16_t(loadSegment + field(11)), field(10),
+        uint16_t(loadSegment + field(7)), field(8));
   return true;
 }
 
 // The PSP, with top as the segment past the program's memory.
 void Machine::PutPsp(uint16_t top, const std::string &tail) {
-  uint8_t *psp = mem_ + Linear(kPspSegment, 0);
+  uint8_t *psp = mem_ + Linear(loadSegment_, 0);
   psp[0] = 0xCD;
   psp[1] = 0x20;
   memcpy(psp + 2, &top, 2);
@@ -185,7 +211,7 @@ void Machine::PutPsp(uint16_t top, const std::string &tail) {
     uint32_t vector = DefaultVector(n);
     memcpy(psp + 0x0A + (n - 0x22) * 4, &vector, 4);
   }
-  uint16_t parent = kPspSegment, envSegment = kEnvSegment;
+  uint16_t parent = loadSegment_, envSegment = kEnvSegment;
   memcpy(psp + 0x16, &parent, 2);
   const uint8_t jft[20] = {1,    1,    1,    0,    2,    0xFF, 0xFF,
                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -193,8 +219,8 @@ void Machine::PutPsp(uint16_t top, const std::string &tail) {
   memcpy(psp + 0x18, jft, sizeof jft);
   memcpy(psp + 0x2C, &envSegment, 2);
   psp[0x32] = 20;
-  const uint8_t jftPointer[4] = {0x18, 0, uint8_t(kPspSegment),
-                                 uint8_t(kPspSegment >> 8)};
+  const uint8_t jftPointer[4] = {0x18, 0, uint8_t(loadSegment_),
+                                 uint8_t(loadSegment_ >> 8)};
   memcpy(psp + 0x34, jftPointer, 4);
   memset(psp + 0x38, 0xFF, 4);
   psp[0x50] = 0xCD;
@@ -210,13 +236,13 @@ void Machine::PutPsp(uint16_t top, const std::string &tail) {
 
 // Registers as DOS leaves them, with junk in the upper halves.
 void Machine::Enter(uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp) {
-  const uint16_t low[8] = {0, 0x00FF, kPspSegment, 0, sp, 0x091C, ip, sp};
+  const uint16_t low[8] = {0, 0x00FF, loadSegment_, 0, sp, 0x091C, ip, sp};
   for (int i = 0; i < 8; ++i)
     SetReg(kReg32[i], kJunk[i] << 16 | low[i]);
   SetReg(UC_X86_REG_CS, cs);
   SetReg(UC_X86_REG_SS, ss);
-  SetReg(UC_X86_REG_DS, kPspSegment);
-  SetReg(UC_X86_REG_ES, kPspSegment);
+  SetReg(UC_X86_REG_DS, loadSegment_);
+  SetReg(UC_X86_REG_ES, loadSegment_);
   SetReg(UC_X86_REG_FS, 0);
   SetReg(UC_X86_REG_GS, 0);
   SetReg(UC_X86_REG_EFLAGS, kEntryFlags);

@@ -44,6 +44,9 @@ Machine::Machine(const Config &config)
       v86_(config.Cpu.Virtual86 || config.Vcpi || config.Windows),
       emm_(v86_ && !config.NoEms),
       mapped_(kMemorySize + (config.Vcpi ? 0x1000 : 0)),
+      loadSegment_(config.LoadHigh ? config.LoadHigh : kPspSegment),
+      memoryTop_(config.LoadHigh ? kUmbTop : kTopSegment),
+      umbStart_(config.LoadHigh ? ((config.LoadHigh - 1u) << 4) & ~0xFFFu : 0),
       files_(config.DriveC, config.CurrentDir, config.MaxHandles,
              config.DiskFree) {
   power_ = config.Power;
@@ -126,6 +129,10 @@ void Machine::AddHooks() {
               1, 0, UC_X86_INS_CPUID);
   uc_hook_add(uc_, &hook, UC_HOOK_MEM_UNMAPPED,
               reinterpret_cast<void *>(OnUnmapped), this, 1, 0);
+  // Linear addresses: with paging on, unicorn hooks the address before its
+  // translation.
+  uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(OnWrite),
+              this, 0, mapped_ - 1);
 }
 
 // Runs from the linear address begin until a hook stops the engine, and on

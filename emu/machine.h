@@ -68,6 +68,10 @@ enum class VcpiFailure : uint8_t { None, De01, De0c };
 // after the client's far call back.
 enum class NmiPoint : uint8_t { None, Client, ServerIn, ServerOut };
 
+// Config::DeviceEnd's default: the end of memory, A000:0000, or F000:0000
+// for a driver loaded high.
+constexpr uint32_t kDefaultDeviceEnd = UINT32_MAX;
+
 struct Config {
   std::string DriveC;     // host folder for C:\ (required)
   std::string CurrentDir; // host folder of the current directory; empty: DriveC
@@ -98,6 +102,20 @@ struct Config {
   uint64_t NmiAt = 0; // NmiPoint::Client: 1 is the first instruction
   bool NoEms = false; // no EMS driver: the INT 67h vector is 0000:0000
   k6emu::DeviceForm DeviceForm = k6emu::DeviceForm::MsDos; // LoadDevice only
+  // Memory as DOS and the memory manager hand it over. Fill: every byte a
+  // program or driver gets that its file does not fill (the rest of its
+  // block, free memory and so blocks from INT 21h 48h, a driver's memory up
+  // to its end address). Block: the program's block in paragraphs, the PSP
+  // included (PSP:0002h = PSP + Block); 0 runs it to the end of memory.
+  // DeviceEnd: SEG << 16 | OFF at 0Eh of a driver's INIT request;
+  // kDefaultDeviceEnd is the end of memory. LoadHigh: the segment of the
+  // PSP (or of the driver) in an upper memory block that the memory
+  // manager maps from memory above 1 MB; 0 loads it low. It needs
+  // Cpu.Virtual86.
+  uint8_t Fill = 0;
+  uint16_t Block = 0;
+  uint32_t DeviceEnd = kDefaultDeviceEnd;
+  uint16_t LoadHigh = 0;
 };
 
 // CR0 and FLAGS at entry: ET with the caches on, as a BIOS leaves CR0, and
@@ -120,6 +138,9 @@ enum class Outcome {
   // A VCPI client broke a rule of the server or of protected mode that
   // resets or hangs a real machine: Message names it.
   ServerFault,
+  // A write outside the memory the program or driver owns, or a memory
+  // control block chain DOS finds corrupted: Message names the place.
+  MemoryFault,
 };
 
 // A driver's INIT request as the driver left it (LoadDevice).
@@ -129,7 +150,8 @@ struct DeviceInit {
   uint8_t Units = 0;
   uint32_t BreakAddress = 0; // segment << 16 | offset, as returned at 0Eh
   uint32_t Resident = 0;     // bytes DOS keeps: 0 when it drops the driver
-  uint16_t StackUsed = 0;    // bytes of DOS's stack the two calls used
+  uint16_t StackUsed = 0;    // bytes of DOS's stack the two calls used,
+                             // at level 0 too
 };
 
 struct Result {

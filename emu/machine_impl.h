@@ -13,6 +13,10 @@
 //                      far call back (vcpi_tables.h reads the tables)
 //   idt.cpp            interrupts and exceptions in protected mode,
 //                      through the client's IDT, and the NMI of Config::Nmi
+//   dos_memory.cpp     DOS's memory control blocks, INT 21h 48h/49h/4Ah,
+//                      the memory a program owns and the check of writes
+//   upper_memory.cpp   the upper memory block: its pages above 1 MB,
+//                      linear and physical addresses
 // Internal to k6emu; emu/machine.h is the interface.
 //
 // Unicorn 2.0.1 facts the machine relies on (checked on the machine):
@@ -49,6 +53,16 @@
 //   memory ends uc_emu_start as unmapped before any page walk; inside
 //   mapped memory, a page that is not present raises #PF (vector 14 at
 //   UC_HOOK_INTR, CR2 set).
+// - UC_HOOK_MEM_WRITE reports the linear address, before paging
+//   translates it; uc_mem_write from the machine runs no memory hook. With
+//   a code hook on every instruction, a write hook over all memory costs
+//   nothing measurable.
+// - uc_mem_map_ptr maps one host buffer at two addresses: the upper memory
+//   block's linear window and its physical pages above 1 MB reach the same
+//   bytes, for real-mode accesses and for paged ones and the page walk. So
+//   a CR3 or directory entry that holds the linear address of a table in
+//   that window walks the very same table in unicorn, where a real machine
+//   finds no memory: only the server's check stops it.
 #pragma once
 
 #include <stdint.h>
@@ -80,6 +94,9 @@ constexpr uint16_t kStubSegment = 0xF000;
 constexpr uint32_t kStubLinear = uint32_t(kStubSegment) << 4;
 constexpr uint32_t kStubBytes = 256 * 8; // vector n: F000:n*8
 constexpr uint16_t kDosSegment = 0x0600; // a driver's request, text, stack
+constexpr uint16_t kFirstMcb = kEnvSegment - 1; // DOS's chain starts there
+constexpr uint16_t kUmbTop = 0xF000;            // an upper memory block's end
+constexpr uint32_t kUmbPhysical = 0x130000;     // where its pages really are
 constexpr uint32_t kEpmr = 0xC0000086;
 constexpr uint32_t kInterruptFlag = 1u << 9;
 constexpr uint32_t kCacheDisable = 1u << 30; // CR0.CD
@@ -215,11 +232,52 @@ private:
   void Enter(uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp);
   bool Fail(Outcome outcome, const std::string &message);
 
+  // DOS's memory (dos_memory.cpp).
+  struct Mcb {
+    uint16_t at = 0; // the paragraph of the block's header
+    uint8_t kind = 0;
+    uint16_t owner = 0, size = 0;
+    uint16_t Next() const { return uint16_t(at + size + 1); }
+  };
+  static void OnWrite(uc_engine *, uc_mem_type, uint64_t address, int size,
+                      int64_t, void *self) {
+    static_cast<Machine *>(self)->Write(uint32_t(address), size);
+  }
+  void Write(uint32_t address, int size);
+  void PutChain(uint16_t block, const std::string &name);
+  Mcb ReadMcb(uint16_t at) const;
+  void PutMcb(const Mcb &mcb);
+  std::string ChainError() const;
+  void Merge(Mcb *mcb);
+  bool FindBlock(uint16_t segment, Mcb *mcb);
+  void Allocate(uint16_t paragraphs);
+  void FreeBlock(uint16_t segment);
+  void Resize(uint16_t segment, uint16_t paragraphs);
+  void Terminate(int code);
+  void Own(uint32_t begin, uint32_t end);
+  void UpdateOwned();
+  void FillMemory(uint32_t begin, uint32_t end);
+  std::string WhatLies(uint32_t linear) const;
+  std::string BlockName(const Mcb &mcb) const;
+
+  // The upper memory block (upper_memory.cpp).
+  bool InUmb(uint32_t linear) const {
+    return linear >= umbStart_ && linear < kUmbTop * 16u && umbStart_;
+  }
+  uint32_t Physical(uint32_t linear) const {
+    return InUmb(linear) ? linear - umbStart_ + kUmbPhysical : linear;
+  }
+  bool CheckLoadHigh();
+  bool MapUpperMemory();
+  const uint8_t *PhysicalPage(uint32_t physical, const std::string &what,
+                              std::string *why) const;
+
   // A driver (device_loader.cpp).
   bool LoadDriver(const std::string &driverPath, const std::string &arguments,
                   std::vector<uint8_t> *image);
   bool CallDriver(const char *routine, uint16_t offset);
   void ReadRequest();
+  void TrackStack();
 
   // The run (machine.cpp).
   void AddHooks();
@@ -280,6 +338,12 @@ private:
   const bool v86_;  // a memory manager runs DOS in virtual-8086 mode
   const bool emm_;  // its EMS driver holds the INT 67h vector
   uint32_t mapped_; // bytes of memory from linear 0
+  // The PSP's segment, or the driver's; the segment past the memory its
+  // block can reach (A000h, or the upper memory block's end); the upper
+  // memory block's first linear address (0: none).
+  const uint16_t loadSegment_;
+  const uint16_t memoryTop_;
+  const uint32_t umbStart_;
   CpuMode mode_ = CpuMode::Real; // at the current instruction
   DosFiles files_;
   PowerState power_;
@@ -321,6 +385,13 @@ private:
     uint16_t cs = 0, ss = 0; // what its IRET must give back
     uint32_t eip = 0, esp = 0;
   } nmi_;
+
+  // DOS's memory: a chain of memory control blocks (a program's run), and
+  // per byte whether the program or driver owns it.
+  bool chain_ = false;
+  std::vector<uint8_t> owned_;
+  std::vector<std::pair<uint32_t, uint32_t>> alsoOwned_; // [begin, end)
+  uint32_t deviceEnd_ = 0; // a driver's end address, SEG << 16 | OFF
 
   unsigned consoleReads_ = 0;
   size_t nextLine_ = 0;

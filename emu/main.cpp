@@ -21,8 +21,8 @@ const char kUsage[] =
     "joined by blanks. The program's stdout and stderr go to k6emu's; the\n"
     "exit status is the program's exit code, or 125 when the run ends\n"
     "otherwise (fault, unsupported call, limit, Ctrl-Break without a\n"
-    "handler, a broken VCPI rule, load error), with \"k6emu: <reason>\" on\n"
-    "stderr.\n"
+    "handler, a broken VCPI rule, a write outside the memory the program\n"
+    "owns, load error), with \"k6emu: <reason>\" on stderr.\n"
     "\n"
     "Options:\n"
     "  --drive-c DIR      host folder of C:\\ (default: the current "
@@ -78,6 +78,23 @@ const char kUsage[] =
     "  --windows          a Windows DOS box (implies --v86): INT 2Fh AX=1600h\n"
     "                     reports 4.10, and asking it for VCPI ends the run\n"
     "  --no-ems           no EMS driver: the INT 67h vector is 0000:0000\n"
+    "  --fill BYTE        fill the memory a program or driver gets beyond its\n"
+    "                     file (the rest of its block, free memory, a "
+    "driver's\n"
+    "                     memory up to its end address) with BYTE (default 0)\n"
+    "  --block PARAS      the program's memory block in paragraphs, the PSP\n"
+    "                     included (PSP:0002h = PSP + PARAS); a .com with "
+    "less\n"
+    "                     than 1000h gets SP at its top (default: to the end "
+    "of\n"
+    "                     memory, A000h, or F000h loaded high)\n"
+    "  --device-end SEG:OFF  the end address (hex) at 0Eh of a driver's INIT\n"
+    "                     request (default A000:0000, F000:0000 loaded high)\n"
+    "  --load-high SEG    load the program's PSP (its environment stays low) "
+    "or\n"
+    "                     the driver at segment SEG, e.g. 0xC800, in an upper\n"
+    "                     memory block up to EFFFh whose pages lie above 1 MB\n"
+    "                     physically (needs --v86 or --vcpi)\n"
     "  --bus-master       a bus master is moving data: a transition started\n"
     "                     with interrupts on, or the cache on or not flushed,\n"
     "                     hangs the machine (the run ends with 125)\n"
@@ -115,6 +132,31 @@ uint64_t Number(const std::string &option, const std::string &text) {
   if (!k6emu::ParseNumber(text, &value))
     Die(option + ": not a number: " + text);
   return value;
+}
+
+uint64_t Bounded(const std::string &option, const std::string &text,
+                 uint64_t least, uint64_t most) {
+  uint64_t value = Number(option, text);
+  if (value < least || value > most)
+    Die(option + ": " + text + " is out of range");
+  return value;
+}
+
+// SEG:OFF in hex, as DOS writes a far pointer.
+uint32_t FarPointer(const std::string &option, const std::string &text) {
+  size_t colon = text.find(':');
+  uint32_t parts[2];
+  for (int i = 0; i < 2; ++i) {
+    std::string part = i == 0                       ? text.substr(0, colon)
+                       : colon == std::string::npos ? ""
+                                                    : text.substr(colon + 1);
+    uint64_t value;
+    if (part.empty() || part.size() > 4 ||
+        !k6emu::ParseNumber("0x" + part, &value))
+      Die(option + ": SEG:OFF in hex, not " + text);
+    parts[i] = uint32_t(value);
+  }
+  return parts[0] << 16 | parts[1];
 }
 
 void ParseCpu(const std::string &option, const std::string &text,
@@ -216,6 +258,10 @@ enum Option {
   kWindows,
   kNoEms,
   kBusMaster,
+  kFill,
+  kBlock,
+  kDeviceEnd,
+  kLoadHigh,
   kInput,
   kInputFile,
   kBreakAt,
@@ -247,6 +293,10 @@ const option kOptions[] = {
     {"windows", no_argument, nullptr, kWindows},
     {"no-ems", no_argument, nullptr, kNoEms},
     {"bus-master", no_argument, nullptr, kBusMaster},
+    {"fill", required_argument, nullptr, kFill},
+    {"block", required_argument, nullptr, kBlock},
+    {"device-end", required_argument, nullptr, kDeviceEnd},
+    {"load-high", required_argument, nullptr, kLoadHigh},
     {"input", required_argument, nullptr, kInput},
     {"input-file", required_argument, nullptr, kInputFile},
     {"break-at", required_argument, nullptr, kBreakAt},
@@ -331,6 +381,18 @@ Options Parse(int argc, char **argv) {
       break;
     case kBusMaster:
       config.BusMaster = true;
+      break;
+    case kFill:
+      config.Fill = uint8_t(Bounded(name, value, 1, 0xFF));
+      break;
+    case kBlock:
+      config.Block = uint16_t(Bounded(name, value, 1, 0xFFFF));
+      break;
+    case kDeviceEnd:
+      config.DeviceEnd = FarPointer(name, value);
+      break;
+    case kLoadHigh:
+      config.LoadHigh = uint16_t(Bounded(name, value, 1, 0xFFFF));
       break;
     case kInput:
       config.InputLines.push_back(value);

@@ -141,8 +141,9 @@ void Machine::Ems() {
                                  "h (VCPI) not supported, at " + Where(last_));
 }
 
-// DE01h: the page table for the first megabyte and the server's page, all
-// identity-mapped, the three descriptors and the entry's offset. A buffer
+// DE01h: the page table for the first megabyte and the server's page,
+// identity-mapped but for an upper memory block's pages, which carry their
+// physical addresses; the three descriptors and the entry's offset. A buffer
 // that is not a page would make the client's directory entry point
 // elsewhere, so the server refuses it by name.
 void Machine::GetInterface() {
@@ -159,7 +160,7 @@ void Machine::GetInterface() {
     return;
   }
   for (uint32_t i = 0; i < kPageEntries; ++i) {
-    uint32_t entry = i << 12 | kPresentWritableUser;
+    uint32_t entry = Physical(i << 12) | kPresentWritableUser;
     PutBytes(table + i * 4, &entry, 4);
   }
   slotsAt_ = Linear(uint16_t(Reg(UC_X86_REG_DS)), uint16_t(Reg(UC_X86_REG_SI)));
@@ -169,15 +170,15 @@ void Machine::GetInterface() {
   SetReg(UC_X86_REG_AH, 0);
 }
 
-// DE06h: memory is identity-mapped here, so a page's physical address is
-// its linear one.
+// DE06h: a page's physical address, its linear one but in an upper
+// memory block.
 void Machine::PhysicalAddress() {
   uint32_t page = Reg(UC_X86_REG_CX);
   if (page >= 0x100) {
     SetReg(UC_X86_REG_AH, kBadPage);
     return;
   }
-  SetReg(UC_X86_REG_EDX, page << 12);
+  SetReg(UC_X86_REG_EDX, Physical(page << 12));
   SetReg(UC_X86_REG_AH, 0);
 }
 

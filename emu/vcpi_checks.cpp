@@ -6,7 +6,8 @@ namespace k6emu {
 namespace detail {
 
 // Interrupts off, the structure, the client's page tables (read through
-// its CR3, as the server reads them after loading it), then its tables.
+// its CR3 and directory entry, which are physical addresses, as the server
+// reads them after loading it), then its tables.
 std::string Machine::CheckSwitch(uint32_t structure) {
   if (Reg(UC_X86_REG_EFLAGS) & kInterruptFlag)
     return "interrupts on: the first one in protected mode resets the "
@@ -20,18 +21,21 @@ std::string Machine::CheckSwitch(uint32_t structure) {
   uint32_t cr3 = Dword(mem_ + structure + kFieldCr3);
   if (cr3 & 0xFFF)
     return "CR3 0x" + Hex(cr3, 8) + " is not page aligned";
-  if (!Inside(cr3, 0x1000))
-    return "CR3 0x" + Hex(cr3, 8) + " is not in the first megabyte";
-  uint32_t directory = Dword(mem_ + cr3);
-  uint32_t table = directory & ~0xFFFu;
-  if (!(directory & 1))
+  std::string why;
+  const uint8_t *directory = PhysicalPage(cr3, "CR3 0x" + Hex(cr3, 8), &why);
+  if (!directory)
+    return why;
+  uint32_t entry0 = Dword(directory);
+  if (!(entry0 & 1))
     return "page-directory entry 0 is not present";
-  if (!Inside(table, 0x1000))
-    return "page-directory entry 0 (0x" + Hex(directory, 8) +
-           ") is not in the first megabyte";
+  const uint8_t *table =
+      PhysicalPage(entry0 & ~0xFFFu,
+                   "page-directory entry 0 (0x" + Hex(entry0, 8) + ")", &why);
+  if (!table)
+    return why;
   for (uint32_t i = 0; i < kPageEntries; ++i) {
-    uint32_t entry = Dword(mem_ + table + i * 4);
-    uint32_t want = i << 12 | kPresentWritableUser;
+    uint32_t entry = Dword(table + i * 4);
+    uint32_t want = Physical(i << 12) | kPresentWritableUser;
     if ((entry & ~kAccessedDirty) != want)
       return "page-table entry " + Hex(i, 3) + "h is 0x" + Hex(entry, 8) +
              ", not DE01h's 0x" + Hex(want, 8) +

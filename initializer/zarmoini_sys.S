@@ -41,7 +41,7 @@ Interrupt:
         pushw   %ds
         pushw   %es
         pushl   %esp
-        movw    %sp, StopSp
+        movw    %sp, %cs:StopSp
         movzwl  %sp, %esp
         cld
         pushw   %cs
@@ -61,6 +61,18 @@ Interrupt:
         stosb                           /* no units */
         stosw                           /* offset 0 */
         scasw                           /* past the segment */
+        /* Its variables lie past the image: without room for them it
+           writes nothing more. */
+        movw    Level0MemoryEnd, %ax
+        movw    %cs, %dx
+        subw    %dx, %ax
+        jb      Level0NoRoom
+        cmpw    $0x1000, %ax
+        jae     1f
+        shlw    $4, %ax
+        cmpw    $Level0Area, %ax
+        jb      Level0NoRoom
+1:
         ldsw    %es:(%di), %si          /* DS:SI: the text after DEVICE= */
 
         /* Words are runs of characters above blank; blanks are space and
@@ -184,10 +196,13 @@ Number:
         .long   ZARMO_IO_BASE
 
         .set    kWordRoom, 31           /* the reader's longest text */
-        .section .bss.zarmoini,"aw",@nobits
+/* In the image: the strategy routine writes it before INIT can know how
+   far the driver's memory goes. */
+        .section .data.zarmoini,"aw",@progbits
 Request:
-        .skip   4
-StopSp: .skip   2                       /* SP with the caller's registers */
+        .long   0
+StopSp: .word   0                       /* SP with the caller's registers */
+        .section .bss.zarmoini,"aw",@nobits
 Word:
         .skip   kWordRoom
 

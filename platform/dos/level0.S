@@ -47,7 +47,7 @@
         .globl  _ZN8platform16CanRunPrivilegedEv
         .globl  _ZN8platform13RunPrivilegedEPFvvE
         .globl  _ZN8platform16RunUninterruptedEPFvvE
-        .globl  Level0MemoryEnd, Level0Stop
+        .globl  Level0MemoryEnd, Level0Stop, Level0NoRoom, Level0Area
         .weak   Level0Stop
 
         .set    kReal, 1
@@ -219,7 +219,9 @@ BuildTables:
         xorb    %ah, %ah                /* ZF: done */
 6:      retw
 
-NoRoom: movw    $noRoom, %dx
+NoRoom:
+Level0NoRoom:
+        movw    $noRoom, %dx
         movb    $kNoRoomCode, %al
         jmp     Level0Stop
 

@@ -38,9 +38,9 @@ using zarmo_test::WriteFile;
 
 inline std::string OutcomeName(Outcome outcome) {
   static const char *const kNames[] = {
-      "Exited",       "BreakExit",  "CpuFault", "InstructionLimit",
-      "Unsupported",  "LoadError",  "Hang",     "DeviceDone",
-      "DeviceFailed", "ServerFault"};
+      "Exited",       "BreakExit",   "CpuFault",   "InstructionLimit",
+      "Unsupported",  "LoadError",   "Hang",       "DeviceDone",
+      "DeviceFailed", "ServerFault", "MemoryFault"};
   return kNames[int(outcome)];
 }
 

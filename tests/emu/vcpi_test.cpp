@@ -317,8 +317,10 @@ const EventCase kEventCases[] = {
      "0008:001105F8: a 16-bit gate cuts the server's 32-bit EIP \\(use a "
      "32-bit interrupt gate, 8Eh, and IRETD\\)$",
      0, 0, 1, "^0008:001105F8$"},
+    // On the client's own stack: the server's is not the client's to
+    // write, the frame there included.
     {"NMI handler that returns one byte on", "vcpi-NMIEIP.com", kK62Plus,
-     NmiPoint::Client, 1, kVcpi, Outcome::ServerFault,
+     NmiPoint::Client, 20, kVcpi, Outcome::ServerFault,
      "^the NMI handler returned to 0020:0000([0-9A-F]{4}), not to "
      "0020:0000[0-9A-F]{4}$",
      0, 0, 1, "^0020:"},

@@ -143,6 +143,23 @@ TEST_F(DosMachine, WithoutVcpiTheProgramsSayWhy) {
   EXPECT_TRUE(driver.Trace.empty()) << Trace(driver.Trace);
 }
 
+// The driver runs on DOS's stack at level 0 as well: its depth there comes
+// on top of the deepest point of the way without the switch (the frame for
+// the way back, pushed before DE0Ch), at least by the near call to the step.
+TEST_F(DosMachine, DriverAtLevel0CountsItsDepthOnDosStack) {
+  config_.Cpu.Virtual86 = config_.Vcpi = true;
+  config_.VcpiFail = k6emu::VcpiFailure::De0c;
+  k6emu::Result refused = LoadDriver("zarmoini.sys", "");
+  ASSERT_EQ(refused.VcpiTrips, 0u);
+  config_.VcpiFail = k6emu::VcpiFailure::None;
+  config_.Power = k6emu::PowerState();
+  k6emu::Result level0 = LoadDriver("zarmoini.sys", "");
+  ASSERT_EQ(int(level0.Outcome), int(k6emu::Outcome::DeviceDone))
+      << level0.Message;
+  ASSERT_GE(level0.VcpiTrips, 1u);
+  EXPECT_GE(level0.Device.StackUsed, refused.Device.StackUsed + 4u);
+}
+
 // Below the manager's line, where VCPI answers, the driver switches the
 // block on for the boot that goes on from there.
 TEST_F(DosMachine, DriverBelowAVcpiManagerMakesZarmowWork) {
