@@ -199,6 +199,8 @@ private:
   void SwitchIn();
   std::string CheckSwitch(uint32_t structure);
   std::string CheckTables(uint32_t structure);
+  std::string CheckCleared(const uint8_t *page, uint32_t first,
+                           const char *what, const char *cause);
   bool ProtectedStep(uint32_t address);
   void ServerStep(uint32_t address);
   void PutServerCode();

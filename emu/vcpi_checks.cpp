@@ -28,6 +28,12 @@ std::string Machine::CheckSwitch(uint32_t structure) {
   uint32_t entry0 = Dword(directory);
   if (!(entry0 & 1))
     return "page-directory entry 0 is not present";
+  // Junk left in the rest maps linear memory at random, as DOS hands
+  // memory over uncleared.
+  why = CheckCleared(directory, 1, "page-directory entry",
+                     "the directory was not cleared");
+  if (!why.empty())
+    return why;
   const uint8_t *table =
       PhysicalPage(entry0 & ~0xFFFu,
                    "page-directory entry 0 (0x" + Hex(entry0, 8) + ")", &why);
@@ -41,7 +47,21 @@ std::string Machine::CheckSwitch(uint32_t structure) {
              ", not DE01h's 0x" + Hex(want, 8) +
              ": the server's mapping must stay";
   }
-  return CheckTables(structure);
+  why = CheckCleared(table, kPageEntries, "page-table entry",
+                     "the table was not cleared before DE01h");
+  return why.empty() ? CheckTables(structure) : why;
+}
+
+// The entries of a page from first on are not present.
+std::string Machine::CheckCleared(const uint8_t *page, uint32_t first,
+                                  const char *what, const char *cause) {
+  for (uint32_t i = first; i < 1024; ++i) {
+    uint32_t entry = Dword(page + i * 4);
+    if (entry & 1)
+      return std::string(what) + " " + Hex(i, 3) + "h is 0x" + Hex(entry, 8) +
+             ", present: " + cause;
+  }
+  return "";
 }
 
 // The GDT and IDT: the server's slots unchanged, CS, LDTR and TR as LJMP,

@@ -42,6 +42,9 @@ const Placement kPlacements[] = {
     {"sys_in_a_umb", "zarmoini.sys", "", 0xC800, 0, 0xCC000000, true},
     {"sys_in_a_2k_umb", "zarmoini.sys", "", 0xC800, 0, 0xC8800000, false},
     {"sys_end_below_it", "zarmoini.sys", "", 0xC800, 0, 0xC0000000, false},
+    // Room for its image, not for its variables past it.
+    {"sys_end_past_its_image", "zarmoini.sys", "", 0xC800, 0, 0xC8600000,
+     false},
 };
 
 class Placed : public FreshRuns,
