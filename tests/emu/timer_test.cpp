@@ -111,6 +111,8 @@ TEST_P(BvcWrite, ChangesTheRateAfterItsStopGrant) {
   EXPECT_EQ(run.result.Time.Multiplier, c.after);
 }
 
+void PrintTo(const BvcCase &c, std::ostream *os) { *os << c.write; }
+
 INSTANTIATE_TEST_SUITE_P(Multiplier, BvcWrite, ::testing::ValuesIn(kBvcCases),
                          [](const auto &info) {
                            return Safe(info.param.name);
@@ -291,6 +293,8 @@ TEST_P(Irq0, ThroughVector08h) {
   EXPECT_EQ(run.lines, c.lines);
   EXPECT_EQ(unsigned(run.result.ElapsedSeconds * kTicksPerSecond), 2u);
 }
+
+void PrintTo(const TickCase &c, std::ostream *os) { *os << c.script; }
 
 INSTANTIATE_TEST_SUITE_P(Ticks, Irq0, ::testing::ValuesIn(kTickCases),
                          [](const auto &info) {
