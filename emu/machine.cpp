@@ -48,8 +48,10 @@ Machine::Machine(const Config &config)
       memoryTop_(config.LoadHigh ? kUmbTop : kTopSegment),
       umbStart_(config.LoadHigh ? ((config.LoadHigh - 1u) << 4) & ~0xFFFu : 0),
       files_(config.DriveC, config.CurrentDir, config.MaxHandles,
-             config.DiskFree) {
+             config.DiskFree),
+      timer_(config) {
   power_ = config.Power;
+  result_.Time = config.Time;
 }
 
 Machine::~Machine() {
@@ -136,16 +138,21 @@ void Machine::AddHooks() {
 }
 
 // Runs from the linear address begin until a hook stops the engine, and on
-// across VCPI switches; false when the run is over, with its outcome set. A
-// driver routine that returns to returnAt_ leaves the run going on.
+// across VCPI switches and interrupts; false when the run is over, with its
+// outcome set. A driver routine that returns to returnAt_ leaves the run going
+// on.
 bool Machine::Execute(uint32_t begin) {
+  WatchInterrupts(false);
   uc_err error = uc_emu_start(uc_, begin, UINT64_MAX, 0, 0);
   for (;;) {
     if (error != UC_ERR_OK && !stopped_)
       EngineError(error); // in protected mode perhaps delivered
-    if (stopped_ || !(jump_ || switch_ == Switch::In || switch_ == Switch::Out))
+    if (stopped_ || !(jump_ || resumeAt_ != UINT32_MAX ||
+                      switch_ == Switch::In || switch_ == Switch::Out))
       break;
-    error = uc_emu_start(uc_, Resume(), UINT64_MAX, 0, 0);
+    uint32_t at = resumeAt_ != UINT32_MAX ? resumeAt_ : Resume();
+    resumeAt_ = UINT32_MAX;
+    error = uc_emu_start(uc_, at, UINT64_MAX, 0, 0);
   }
   if (pending_ != Pending::None)
     ApplyPending();
@@ -192,6 +199,7 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
     return result_;
   AddHooks();
   Execute(entry_);
+  EndTime();
   result_.Instructions = count_;
   result_.Power = power_;
   result_.Cr0 = Reg(UC_X86_REG_CR0);

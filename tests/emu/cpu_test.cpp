@@ -10,10 +10,13 @@ namespace {
 
 using namespace emu_test;
 
-TEST(Counting, CountsEachInstructionOnceAndRepOnce) {
+// Each REP iteration counts as one instruction, and one with no count as
+// one; time follows the count, one core clock each.
+TEST(Counting, CountsEachInstructionAndEachRepIteration) {
   Result result = RunFixture("count.com", "");
   ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
-  EXPECT_EQ(result.Instructions, 5u);
+  EXPECT_EQ(result.Instructions, 21u);
+  EXPECT_EQ(result.Time.Tsc - k6emu::kTscAtReset, 21u);
 }
 
 // -------------------------------------------------------------------- CPU
@@ -98,13 +101,13 @@ const CpuCase kCpuCases[] = {
      "#UD"},
     {"no CPUID: a 486 still toggles AC",
      MakeCpu("", 4, 0, 0, false),
-     "f;g",
-     {"F=0", "G=1"},
+     "f;p",
+     {"F=0", "P=1"},
      Outcome::Exited},
     {"386: ID and AC are stuck, and CPUID is #UD",
      Make386(),
-     "f;g;c 0",
-     {"F=0", "G=0"},
+     "f;p;c 0",
+     {"F=0", "P=0"},
      Outcome::CpuFault,
      "^CPU fault #UD \\(invalid opcode\\) at [0-9A-F:]{9}: CPUID on a 386$"},
     {"386: WBINVD is #UD",
@@ -115,7 +118,7 @@ const CpuCase kCpuCases[] = {
      "#UD .*: WBINVD on a 386$"},
     {"386: RDTSC is #UD",
      Make386(),
-     "y",
+     "q",
      {},
      Outcome::CpuFault,
      "#UD .*: RDTSC on a 386$"},
@@ -143,6 +146,12 @@ const CpuCase kCpuCases[] = {
      Outcome::CpuFault,
      "^CPU fault #GP \\(general protection\\) at [0-9A-F:]{9}: MOV to CR0 "
      "sets CD or NW on a 386"},
+    {"no CPUID: RDTSC is #UD too",
+     MakeCpu("", 4, 0, 0, false),
+     "q",
+     {},
+     Outcome::CpuFault,
+     "#UD (invalid opcode) at 0800:"},
     {"V86: SMSW shows PE and WRMSR traps",
      MakeCpu("AuthenticAMD", 5, 13, 0, true, true),
      "s;m;w C0000086 0 FFF1",
