@@ -253,9 +253,10 @@ void Machine::UpdateOwned() {
 }
 
 // The write hook: a write the processor makes outside what is owned ends
-// the run.
+// the run. The BIOS's own code in ROM (its INT 08h counting the ticks in
+// its data area) writes where it likes.
 void Machine::Write(uint32_t address, int size) {
-  if (stopped_)
+  if (stopped_ || last_ - kStubLinear < 0x10000)
     return;
   for (int i = 0; i < size; ++i) {
     uint32_t at = address + uint32_t(i);

@@ -151,7 +151,7 @@ const CpuCase kCpuCases[] = {
      "q",
      {},
      Outcome::CpuFault,
-     "#UD (invalid opcode) at 0800:"},
+     "#UD \\(invalid opcode\\) at 0800:"},
     {"V86: SMSW shows PE and WRMSR traps",
      MakeCpu("AuthenticAMD", 5, 13, 0, true, true),
      "s;m;w C0000086 0 FFF1",
