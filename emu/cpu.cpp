@@ -47,13 +47,13 @@ const int kSegReg[6] = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
 enum { kEs, kCs, kSs, kDs, kFs, kGs };
 
 // First bytes the code hook looks at more closely: prefixes, 0F (WRMSR,
-// RDMSR, CPUID, SMSW, privileged), POPF, IRET, HLT.
+// RDMSR, CPUID, RDTSC, SMSW, privileged), POPF, IRET, HLT, CLI, STI.
 struct InspectTable {
   bool at[256] = {};
   InspectTable() {
     for (int byte = 0; byte < 256; ++byte)
       at[byte] = IsPrefix(uint8_t(byte));
-    at[0x0F] = at[0x9D] = at[0xCF] = at[0xF4] = true;
+    at[0x0F] = at[0x9D] = at[0xCF] = at[0xF4] = at[0xFA] = at[0xFB] = true;
   }
 };
 const InspectTable kInspect;
@@ -65,6 +65,8 @@ void Machine::Code(uint32_t address) {
     return;
   if (pending_ != Pending::None)
     ApplyPending();
+  if (watchIf_ != WatchIf::No)
+    WatchInterrupts(watchIf_ == WatchIf::AfterNext);
   mode_ = Mode();
   if (mode_ == CpuMode::Protected || switch_ == Switch::Entering) {
     if (!ProtectedStep(address))
@@ -121,8 +123,10 @@ void Machine::Code(uint32_t address) {
       }
       ++decoded.length;
     }
-    // One more iteration of the same REP instruction: one instruction.
-    if (decoded.rep && address == last_)
+    // Each iteration of a REP instruction is one instruction; the arrival
+    // after the last one, with the count run out, is none.
+    if (decoded.rep && address == last_ &&
+        Reg(decoded.addr32 ? UC_X86_REG_ECX : UC_X86_REG_CX) == 0)
       return;
   }
   if (count_ >= config_.MaxInstructions) {
@@ -131,6 +135,8 @@ void Machine::Code(uint32_t address) {
              " reached at " + Where(address));
     return;
   }
+  if (count_ >= irqAt_ && Irq(address))
+    return;
   ++count_;
   last_ = address;
   if (inspect)
@@ -141,8 +147,13 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
   const Cpu &cpu = config_.Cpu;
   const uint8_t *op = mem_ + address + decoded.length;
   switch (op[0]) {
+  case 0xFA: // CLI
+  case 0xFB: // STI
+    watchIf_ = op[0] == 0xFB ? WatchIf::AfterNext : WatchIf::Now;
+    return;
   case 0x9D: // POPFD
   case 0xCF: // IRETD
+    watchIf_ = WatchIf::Now;
     if (decoded.op32 && !cpu.HasCpuid)
       pending_ = Pending::ClearId;
     return;
@@ -186,6 +197,15 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
   if (second == 0xA2) {
     if (!cpu.HasCpuid)
       Fault(6, address, "CPUID on " + CpuText());
+    return;
+  }
+  if (second == 0x31) { // RDTSC: where CPUID reports the TSC
+    if (!cpu.HasCpuid) {
+      Fault(6, address, "RDTSC on " + CpuText());
+      return;
+    }
+    pending_ = Pending::Rdtsc;
+    tscRead_ = timer_.Tsc(count_);
     return;
   }
   if (mode_ == CpuMode::Protected && second == 0x22 &&
@@ -320,6 +340,10 @@ void Machine::ApplyPending() {
     else
       SetReg(kReg16[smswRegister_], Reg(kReg16[smswRegister_]) | 1);
     break;
+  case Pending::Rdtsc:
+    SetReg(UC_X86_REG_EAX, uint32_t(tscRead_));
+    SetReg(UC_X86_REG_EDX, uint32_t(tscRead_ >> 32));
+    break;
   case Pending::SmswMemory:
     if (smswAt_ != UINT32_MAX) {
       uint8_t low = uint8_t(mem_[smswAt_] | 1);
@@ -391,8 +415,9 @@ void Machine::Interrupt(uint32_t vector) {
   bool fromStub = (last_ >= kStubLinear && last_ < kStubLinear + kStubBytes) ||
                   (emm_ && last_ == Linear(kEmmSegment, kEmmEntry));
   uint32_t handler = Vector(number);
-  if (!fromStub && handler != OwnVector(number)) {
-    // The program hooked this vector: a real interrupt.
+  if (!fromStub && (handler != OwnVector(number) || RomVector(number))) {
+    // The program hooked this vector, or the ROM serves it: a real
+    // interrupt.
     Deliver(handler, uint16_t(Reg(UC_X86_REG_CS)),
             uint16_t(Reg(UC_X86_REG_IP)));
     return;

@@ -156,6 +156,7 @@ Result Machine::RunDevice(const std::string &driverPath,
     ReadRequest();
   if (lowestSp_ < kStackTop)
     result_.Device.StackUsed = uint16_t(kStackTop - lowestSp_);
+  EndTime();
   result_.Instructions = count_;
   result_.Power = power_;
   return result_;

@@ -101,7 +101,7 @@ bool Machine::StartEngine() {
                          'X',  '0',  0xCD, 0x67, 0xCF, 0xCB};
   if (emm_)
     memcpy(mem_ + Linear(kEmmSegment, 0), emm, sizeof emm);
-  return true;
+  return InstallTimer();
 }
 
 // The environment: the variables, then the word 1 and the program's path.

@@ -45,8 +45,10 @@ Machine::Machine(const Config &config)
       emm_(v86_ && !config.NoEms),
       mapped_(kMemorySize + (config.Vcpi ? 0x1000 : 0)),
       files_(config.DriveC, config.CurrentDir, config.MaxHandles,
-             config.DiskFree) {
+             config.DiskFree),
+      timer_(config) {
   power_ = config.Power;
+  result_.Time = config.Time;
 }
 
 Machine::~Machine() {
@@ -126,13 +128,19 @@ void Machine::AddHooks() {
 }
 
 // Runs from the linear address begin until a hook stops the engine, and on
-// across VCPI switches; false when the run is over, with its outcome set. A
-// driver routine that returns to returnAt_ leaves the run going on.
+// across VCPI switches and interrupts; false when the run is over, with its
+// outcome set. A driver routine that returns to returnAt_ leaves the run going
+// on.
 bool Machine::Execute(uint32_t begin) {
+  WatchInterrupts(false);
   uc_err error = uc_emu_start(uc_, begin, UINT64_MAX, 0, 0);
   while (error == UC_ERR_OK && !stopped_ &&
-         (switch_ == Switch::In || switch_ == Switch::Out))
-    error = uc_emu_start(uc_, Resume(), UINT64_MAX, 0, 0);
+         (switch_ == Switch::In || switch_ == Switch::Out ||
+          resumeAt_ != UINT32_MAX)) {
+    uint32_t at = resumeAt_ != UINT32_MAX ? resumeAt_ : Resume();
+    resumeAt_ = UINT32_MAX;
+    error = uc_emu_start(uc_, at, UINT64_MAX, 0, 0);
+  }
   if (pending_ != Pending::None)
     ApplyPending();
   if (returned_ && !stopped_)
@@ -174,6 +182,7 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
     return result_;
   AddHooks();
   Execute(entry_);
+  EndTime();
   result_.Instructions = count_;
   result_.Power = power_;
   result_.Cr0 = Reg(UC_X86_REG_CR0);

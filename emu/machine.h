@@ -45,6 +45,23 @@ struct PowerState {
   bool BvcWritten = false;   // until the first write, IBF (bits 7..5) reads 0
 };
 
+// The multiplier each IBF code (BVC bits 7..5) selects: 4.5 5.0 4.0 5.5 2.0
+// 3.0 6.0 3.5; the board's pins choose one of them at reset.
+extern const double kMultiplierByCode[8];
+
+// The TSC at reset, as if the boot had run for nearly 2^32 core clocks: a
+// measurement soon after carries into EDX, which a program that keeps only
+// EAX gets wrong.
+constexpr uint64_t kTscAtReset = (uint64_t(1) << 32) - 1000000;
+
+// The clocks carried from one run to the next: the multiplier in force,
+// the TSC and the time since reset.
+struct TimeState {
+  double Multiplier = 0; // 0: the pins' (Config::PinsMultiplier)
+  uint64_t Tsc = kTscAtReset;
+  uint64_t Nanoseconds = 0;
+};
+
 // How the kernel hands a driver the text of its DEVICE= line (the far
 // pointer at 12h of the INIT request); drivers meet all three in the field.
 enum class DeviceForm {
@@ -66,7 +83,16 @@ struct Config {
   unsigned BreakAtRead = 0; // Ctrl-Break at this console read; 0: never
   uint64_t DiskFree = UINT64_MAX; // bytes that writes may still add
   unsigned MaxHandles = 20;       // the process's handle table, 0..4 included
-  uint64_t MaxInstructions = 50000000;
+  uint64_t MaxInstructions = 200000000;
+  // The clocks: the bus, the multiplier the board's pins choose at reset,
+  // and the time the run starts at. The core clock is BusMhz times the
+  // multiplier in force.
+  double BusMhz = 100;
+  double PinsMultiplier = 5.5;
+  TimeState Time;
+  // The trace shows the timer's ports (40h-43h, 61h) and the BIOS's EOI
+  // too; by default it leaves them out.
+  bool TraceTimer = false;
   // A bus master is moving data (a sound card's DMA, a busmastering disk):
   // a transition started with interrupts on, or the cache on or not
   // flushed, ends the run as a Hang, as the chip misses the snoop cycles.
@@ -126,6 +152,13 @@ struct Result {
   uint32_t Cr0 = 0, Flags = 0; // at the end of the run
   DeviceInit Device;           // LoadDevice only
   unsigned VcpiTrips = 0;      // round trips to protected mode and back
+  TimeState Time;              // at the end of the run
+  double ElapsedSeconds = 0;   // emulated time of the run, stop grants too
+  // The longest stretch with IF clear outside protected mode (one through
+  // a VCPI round trip counts whole), an unfinished one included.
+  double LongestCliMicros = 0;
+  bool Timer0Reprogrammed = false; // a mode byte for counter 0, or port 40h
+  bool SpeakerOn = false;          // port 61h bits 0 and 1 set at once
 };
 
 // Runs a DOS .exe or .com. commandTail is the raw tail placed at PSP:81h

@@ -3,6 +3,10 @@
 //   cpu.cpp            the code hook, privileged and probe instructions,
 //                      CPUID, interrupts
 //   power.cpp          the K6 power-management block behind IN and OUT
+//   timer.cpp          the clocks: core clock and TSC, the 8254 timer,
+//                      port 61h, IRQ0 at the PIC (timer.h, no unicorn)
+//   machine_timer.cpp  the machine's side of them: the timer's ports,
+//                      RDTSC's value, IRQ0 delivery, the BIOS's INT 08h
 //   dos_services.cpp   INT 21h and the console
 //   dos_files.cpp      the file system and handle table behind INT 21h
 //   loader.cpp         memory, vectors and environment, then the program
@@ -24,8 +28,16 @@
 // - "int n" reaches UC_HOOK_INTR with EIP past the instruction, CPU
 //   exceptions such as #DE arrive there too (EIP at the instruction); #UD
 //   and accesses outside mapped memory end uc_emu_start with an error.
-// - A REP string instruction reaches the code hook once per iteration and
-//   once more at the end.
+// - A REP string instruction reaches the code hook once per iteration, with
+//   (E)CX before it, and once more with (E)CX = 0 when the count runs out;
+//   one ended by REPE/REPNE's condition does not come back, and one that
+//   starts with (E)CX = 0 comes once.
+// - RDTSC runs in unicorn and loads the host's TSC; the machine puts its own
+//   into EDX:EAX at the next instruction's hook.
+// - An interrupt between two instructions: the code hook writes the frame
+//   and CS:IP, stops the engine (so its instruction does not run) and the
+//   run starts again at the handler; writing CS:IP alone would not keep
+//   the instruction from running.
 // - UC_HOOK_INSN cannot hook WRMSR/RDMSR; unicorn ignores WRMSR to unknown
 //   MSRs and RDMSR returns 0 for them.
 // - uc_emu_start derives IP as the start address minus the CS selector
@@ -52,6 +64,7 @@
 
 #include "emu/dos_files.h"
 #include "emu/machine.h"
+#include "emu/timer.h"
 
 namespace k6emu {
 namespace detail {
@@ -95,7 +108,10 @@ public:
   Result RunDevice(const std::string &driverPath, const std::string &arguments);
 
 private:
-  enum class Pending { None, Rdmsr, ClearId, SmswRegister, SmswMemory };
+  enum class Pending { None, Rdmsr, ClearId, SmswRegister, SmswMemory, Rdtsc };
+  // IF may have changed at the last instruction (CLI, STI, POPF, IRET);
+  // after STI an interrupt waits for one more instruction.
+  enum class WatchIf : uint8_t { No, Now, AfterNext };
   // A VCPI switch: In and Out wait between two uc_emu_start calls;
   // Entering while the ROM stub loads the client's state.
   enum class Switch { None, In, Entering, Out };
@@ -147,6 +163,22 @@ private:
   void StartTransition();
   void WatchCache(uint8_t opcode, uint8_t modrm);
   bool IsK6() const;
+
+  // The clocks and the timer, as the machine sees them (machine_timer.cpp).
+  bool InstallTimer();
+  bool TimerPort(uint32_t port) const;
+  uint32_t TimerIn(uint32_t port, int size);
+  void TimerOut(uint32_t port, int size, uint32_t value);
+  void EndOfInterrupt(uint8_t value);
+  bool Irq(uint32_t address);
+  void WatchInterrupts(bool shadow);
+  void StopGrant(uint32_t bvc);
+  void EndTime();
+  // The vectors whose default handlers are ROM code the program runs: the
+  // BIOS's INT 08h and its INT 1Ch, a bare IRET.
+  static bool RomVector(uint8_t number) {
+    return number == 0x08 || number == 0x1C;
+  }
 
   // The memory manager and its VCPI server (vcpi.cpp).
   void Multiplex();
@@ -261,6 +293,15 @@ private:
   uint32_t last_ = UINT32_MAX; // linear address of the current instruction
 
   bool flushed_ = false; // WBINVD ran with CR0.CD set, and CD is still set
+
+  // The clocks: count_ is the core clocks run. The code hook looks at IRQ0
+  // when count_ reaches irqAt_; an interrupt taken there goes on at
+  // resumeAt_.
+  Timer timer_;
+  uint64_t irqAt_ = 0;
+  uint32_t resumeAt_ = UINT32_MAX;
+  WatchIf watchIf_ = WatchIf::No;
+  uint64_t tscRead_ = 0; // RDTSC's value, for its fix-up
 
   Pending pending_ = Pending::None;
   uint32_t pendingMsr_ = 0;

@@ -1,7 +1,8 @@
 // The K6 power-management block: while EPMR's EN bit is set, aligned 32-bit
 // accesses to the 16 ports at its I/O base reach the block, whose only
 // register is BVC at base + 8. Every IN and OUT is traced, and a BVC write
-// that starts a transition with the state of its guard.
+// that starts a transition with the state of its guard; the timer's ports
+// go to machine_timer.cpp.
 #include "emu/machine_impl.h"
 
 namespace k6emu {
@@ -12,6 +13,8 @@ uint32_t Machine::In(uint32_t port, int size) {
   if (stopped_)
     return ones;
   port &= 0xFFFF;
+  if (TimerPort(port))
+    return TimerIn(port, size);
   uint32_t base = uint32_t(power_.Epmr) & 0xFFF0;
   uint32_t value = ones;
   if ((power_.Epmr & 1) && size == 4 && (port & 3) == 0 && port >= base &&
@@ -32,13 +35,22 @@ void Machine::Out(uint32_t port, int size, uint32_t value) {
     value &= 0xFF;
   else if (size == 2)
     value &= 0xFFFF;
+  if (TimerPort(port)) {
+    TimerOut(port, size, value);
+    return;
+  }
   Trace(AccessKind::Out, port, uint8_t(size * 8), value);
+  if (port == 0x20)
+    EndOfInterrupt(uint8_t(value));
   uint32_t base = uint32_t(power_.Epmr) & 0xFFF0;
   if ((power_.Epmr & 1) && size == 4 && port == base + 8) {
     power_.Bvc = value;
     power_.BvcWritten = true;
-    if (value >> 12) // SGTC: the processor enters stop grant
+    if (value >> 12) { // SGTC: the processor enters stop grant
       StartTransition();
+      if (!stopped_)
+        StopGrant(value);
+    }
   }
 }
 

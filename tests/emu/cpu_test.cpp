@@ -10,10 +10,13 @@ namespace {
 
 using namespace emu_test;
 
-TEST(Counting, CountsEachInstructionOnceAndRepOnce) {
+// Each REP iteration counts as one instruction, and one with no count as
+// one; time follows the count, one core clock each.
+TEST(Counting, CountsEachInstructionAndEachRepIteration) {
   Result result = RunFixture("count.com", "");
   ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
-  EXPECT_EQ(result.Instructions, 5u);
+  EXPECT_EQ(result.Instructions, 21u);
+  EXPECT_EQ(result.Time.Tsc - k6emu::kTscAtReset, 21u);
 }
 
 // -------------------------------------------------------------------- CPU

@@ -1,0 +1,170 @@
+// The machine's side of its clocks: the timer's ports behind IN and OUT
+// (left out of the trace unless Config::TraceTimer), the PIC's EOI, IRQ0
+// delivered between two instructions through the program's vector 08h,
+// the stop grant of a BVC write, and the BIOS's INT 08h, which is ROM code
+// that runs, counts and takes time as the program's own does.
+#include "emu/machine_impl.h"
+
+#include <stdio.h>
+#include <string.h>
+
+namespace k6emu {
+namespace detail {
+
+namespace {
+
+// The BIOS's INT 08h at F000:0900, as a PC BIOS has it: interrupts back
+// on, the tick count at 0040:006Ch up by one, INT 1Ch, EOI.
+constexpr uint16_t kBiosTimer = 0x0900;
+const uint8_t kBiosTimerCode[] = {
+    0xFB,                   // sti
+    0x1E,                   // push ds
+    0x50,                   // push ax
+    0xB8, 0x40, 0x00,       // mov ax, 0040h
+    0x8E, 0xD8,             // mov ds, ax
+    0xFF, 0x06, 0x6C, 0x00, // inc word [006Ch]
+    0x75, 0x04,             // jnz +4
+    0xFF, 0x06, 0x6E, 0x00, // inc word [006Eh]
+    0xCD, 0x1C,             // int 1Ch
+    0xB0, 0x20,             // mov al, 20h
+    0xE6, 0x20,             // out 20h, al
+    0x58,                   // pop ax
+    0x1F,                   // pop ds
+    0xCF,                   // iret
+};
+constexpr uint32_t kBiosTimerLinear = kStubLinear + kBiosTimer;
+constexpr uint32_t kTicks = 0x46C; // 0040:006Ch
+
+bool IsMultiplier(double value) {
+  for (double m : kMultiplierByCode)
+    if (value == m)
+      return true;
+  return false;
+}
+
+} // namespace
+
+// After the vectors: vector 08h's stub jumps to the BIOS's handler and
+// 1Ch's is an IRET; the tick count is the one since reset.
+bool Machine::InstallTimer() {
+  char text[96];
+  if (!(config_.BusMhz > 0 && config_.BusMhz < 1e6)) {
+    snprintf(text, sizeof text, "a bus clock of %g MHz is no clock",
+             config_.BusMhz);
+    return Fail(Outcome::LoadError, text);
+  }
+  double inForce = config_.Time.Multiplier;
+  if (!IsMultiplier(config_.PinsMultiplier) ||
+      (inForce != 0 && !IsMultiplier(inForce))) {
+    snprintf(text, sizeof text,
+             "a multiplier of %g is none of 2.0 3.0 3.5 4.0 4.5 5.0 5.5 6.0",
+             IsMultiplier(config_.PinsMultiplier) ? inForce
+                                                  : config_.PinsMultiplier);
+    return Fail(Outcome::LoadError, text);
+  }
+  memcpy(mem_ + kBiosTimerLinear, kBiosTimerCode, sizeof kBiosTimerCode);
+  uint16_t jump = uint16_t(kBiosTimer - (0x08 * 8 + 3));
+  const uint8_t stub[3] = {0xE9, uint8_t(jump), uint8_t(jump >> 8)};
+  memcpy(mem_ + kStubLinear + 0x08 * 8, stub, sizeof stub);
+  mem_[kStubLinear + 0x1C * 8] = 0xCF;
+  uint32_t ticks = timer_.TicksSinceReset();
+  memcpy(mem_ + kTicks, &ticks, 4);
+  irqAt_ = timer_.Deadline();
+  return true;
+}
+
+// The timer's ports, and the PIC's command port when the BIOS's handler
+// sends its EOI there.
+bool Machine::TimerPort(uint32_t port) const {
+  return Timer::Answers(port) ||
+         (port == 0x20 && last_ - kBiosTimerLinear < sizeof kBiosTimerCode);
+}
+
+// A wide access reaches the ports one byte each, as on the 8-bit bus.
+uint32_t Machine::TimerIn(uint32_t port, int size) {
+  uint32_t value = 0;
+  for (int i = 0; i < size; ++i) {
+    uint32_t at = port + uint32_t(i);
+    uint32_t byte = Timer::Answers(at) ? timer_.In(at, count_) : 0xFF;
+    value |= byte << (8 * i);
+  }
+  if (config_.TraceTimer)
+    Trace(AccessKind::In, port, uint8_t(size * 8), value);
+  return value;
+}
+
+void Machine::TimerOut(uint32_t port, int size, uint32_t value) {
+  if (config_.TraceTimer)
+    Trace(AccessKind::Out, port, uint8_t(size * 8), value);
+  for (int i = 0; i < size && !stopped_; ++i) {
+    uint32_t at = port + uint32_t(i);
+    uint8_t byte = uint8_t(value >> (8 * i));
+    if (at == 0x20)
+      EndOfInterrupt(byte);
+    else if (Timer::Answers(at) && !timer_.Out(at, byte, count_))
+      Stop(Outcome::Unsupported,
+           "8254 mode byte " + Hex(byte, 2) + "h at " + Where(last_) +
+               ": only modes 0, 2 and 3, counting in binary, are emulated");
+  }
+  irqAt_ = std::min(irqAt_, timer_.Deadline());
+}
+
+// A non-specific EOI (20h) or the specific one for IRQ0 (60h).
+void Machine::EndOfInterrupt(uint8_t value) {
+  if (value != 0x20 && value != 0x60)
+    return;
+  timer_.EndOfInterrupt();
+  if (timer_.Requesting())
+    irqAt_ = std::min(irqAt_, count_);
+}
+
+// At the code hook of the instruction at address, before it runs: takes
+// IRQ0 if it is requested and IF is set, outside protected mode. The
+// instruction runs after the handler's IRET.
+bool Machine::Irq(uint32_t address) {
+  timer_.Poll(count_);
+  irqAt_ = timer_.Deadline();
+  if (!timer_.Requesting() || mode_ == CpuMode::Protected ||
+      switch_ != Switch::None || !(Reg(UC_X86_REG_EFLAGS) & kInterruptFlag))
+    return false;
+  timer_.Acknowledge();
+  uint32_t handler = Vector(0x08);
+  uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
+  Deliver(handler, cs, uint16_t(address - (uint32_t(cs) << 4)));
+  resumeAt_ = Linear(uint16_t(handler >> 16), uint16_t(handler));
+  uc_emu_stop(uc_);
+  return true;
+}
+
+// IF as it is now; a request that waited for it is taken at the next
+// instruction, or after it when STI set it.
+void Machine::WatchInterrupts(bool shadow) {
+  watchIf_ = WatchIf::No;
+  bool on = Reg(UC_X86_REG_EFLAGS) & kInterruptFlag;
+  timer_.InterruptFlag(on, count_);
+  if (on && timer_.Requesting())
+    irqAt_ = std::min(irqAt_, count_ + (shadow ? 1 : 0));
+}
+
+// A BVC write with SGTC set: SGTC x 4096 bus clocks of stop grant, in
+// which the core runs no instruction and its clock, which the TSC counts,
+// stands still; with BDC = 10b the multiplier is IBF's afterwards.
+void Machine::StopGrant(uint32_t bvc) {
+  double multiplier = timer_.Multiplier();
+  if (((bvc >> 8) & 3) == 2)
+    multiplier = kMultiplierByCode[(bvc >> 5) & 7];
+  timer_.StopGrant(count_, uint64_t(bvc >> 12) * 4096, multiplier);
+  irqAt_ = std::min(irqAt_, timer_.Deadline());
+}
+
+void Machine::EndTime() {
+  WatchInterrupts(false);
+  result_.Time = timer_.State(count_);
+  result_.ElapsedSeconds = timer_.ElapsedSeconds(count_);
+  result_.LongestCliMicros = timer_.LongestCliMicros(count_);
+  result_.Timer0Reprogrammed = timer_.Timer0Reprogrammed();
+  result_.SpeakerOn = timer_.SpeakerOn();
+}
+
+} // namespace detail
+} // namespace k6emu
