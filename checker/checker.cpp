@@ -149,9 +149,10 @@ int RunChecker(const char *tail, size_t length) {
       ReportPort(epmrRead && (sEpmr & 1) ? sEpmr & 0xFFF0 : files.Reference);
   bool markerAbsent = ReportMarker();
   // The code names the multiplier in force once a setting has been
-  // written since boot, which the marker's absence says.
+  // written since reset: the marker is gone, and BDC reads 10b, as every
+  // control word has it and the register's reset value has not.
   const TMultiplierSetting *inForce =
-      port != kNothing && markerAbsent
+      port != kNothing && markerAbsent && (port >> 8 & 3) == 2
           ? SettingByRatioCode(RatioCodeOf((uint16_t)port))
           : nullptr;
   ReportClock(cpu.Tsc, mode == Mode::Windows, inForce);
