@@ -4,6 +4,8 @@
 #include <errno.h>
 #include <stdlib.h>
 
+#include "emu/machine.h"
+
 namespace k6emu {
 
 bool ParseNumber(const std::string &text, uint64_t *value) {
@@ -13,6 +15,34 @@ bool ParseNumber(const std::string &text, uint64_t *value) {
   char *end = nullptr;
   *value = strtoull(text.c_str(), &end, 0);
   return !errno && end == text.c_str() + text.size();
+}
+
+bool ParseDecimal(const std::string &text, double *value) {
+  size_t digits = 0, points = 0;
+  for (char c : text) {
+    if (isdigit((unsigned char)c))
+      ++digits;
+    else if (c == '.' && ++points == 1)
+      continue;
+    else
+      return false;
+  }
+  if (!digits || !isdigit((unsigned char)text[0]))
+    return false;
+  *value = strtod(text.c_str(), nullptr);
+  return true;
+}
+
+bool ParseMultiplier(const std::string &text, double *value) {
+  double number;
+  if (!ParseDecimal(text, &number))
+    return false;
+  for (double m : kMultiplierByCode)
+    if (number == m) {
+      *value = m;
+      return true;
+    }
+  return false;
 }
 
 bool Unescape(const std::string &text, std::string *out) {

@@ -12,6 +12,14 @@ namespace k6emu {
 // no sign; false for anything else or a value beyond 64 bits.
 bool ParseNumber(const std::string &text, uint64_t *value);
 
+// A decimal number such as 66.67, with no sign or exponent; false for
+// anything else.
+bool ParseDecimal(const std::string &text, double *value);
+
+// A multiplier as "5.5", "2" or "2.0": one of kMultiplierByCode's; false
+// for anything else.
+bool ParseMultiplier(const std::string &text, double *value);
+
 // Decodes \t \r \n \0 \a \b \e and \xH or \xHH; any other escaped
 // character stands for itself, and a final lone backslash too. False when
 // \x has no hex digit.

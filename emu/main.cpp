@@ -33,8 +33,16 @@ const char kUsage[] =
     "                     (\\t \\r \\n \\\\ \\xHH) are allowed\n"
     "  --epmr VALUE       EPMR (MSR C0000086h) at the start, e.g. 0xFFF1\n"
     "  --bvc VALUE        BVC (I/O base + 8) at the start; counts as written\n"
-    "  --state FILE       load the power state from FILE if it exists (before\n"
-    "                     --epmr/--bvc apply), save it there at the end\n"
+    "  --state FILE       load the power state and the clocks from FILE if it\n"
+    "                     exists (before --epmr/--bvc apply), save them there\n"
+    "                     at the end\n"
+    "  --bus-mhz F        the bus clock in MHz (default 100; e.g. 66.67, 133)\n"
+    "  --pins M           the multiplier the board's pins choose at reset:\n"
+    "                     2.0 3.0 3.5 4.0 4.5 5.0 5.5 6.0 (default 5.5). The\n"
+    "                     core clock, which RDTSC counts, is the bus clock\n"
+    "                     times the multiplier in force; a BVC write with\n"
+    "                     SGTC set stops the core for SGTC x 4096 bus clocks\n"
+    "                     (the TSC too) and with BDC = 10b then sets IBF's\n"
     "  --cpu V,F,M[,S]    CPUID vendor, family, model, stepping\n"
     "                     (default: AuthenticAMD,5,13,0)\n"
     "  --no-cpuid         a 386/486 without CPUID (EFLAGS.ID not toggleable)\n"
@@ -73,7 +81,8 @@ const char kUsage[] =
     "  --disk-free BYTES  bytes by which writes may still grow files\n"
     "  --max-handles N    handle table size, handles 0..4 included (default "
     "20)\n"
-    "  --max-insns N      instruction limit (default 50000000)\n"
+    "  --max-insns N      instruction limit (default 200000000); each REP\n"
+    "                     iteration is one instruction and one core clock\n"
     "  --trace            after the run, print \"k6emu trace: N accesses\" "
     "and\n"
     "                     one line per access to stderr, e.g.\n"
@@ -82,13 +91,19 @@ const char kUsage[] =
     "                       IN    0x0080 8 0xFF\n"
     "                     an access in protected mode adds its level, e.g.\n"
     "                     \" PM0\", before the \" IF=.. CD=.. flushed=..\"\n"
-    "  --count            after the run, print \"k6emu instructions: N\" and\n"
-    "                     \"k6emu int21 XXh: N\" per INT 21h function to "
-    "stderr\n"
+    "  --trace-timer      the trace shows the timer's ports 40h-43h and 61h\n"
+    "                     and the BIOS's EOI too\n"
+    "  --count            after the run, print \"k6emu instructions: N\",\n"
+    "                     \"k6emu int21 XXh: N\" per INT 21h function,\n"
+    "                     \"k6emu elapsed: S s\" (emulated time) and \"k6emu\n"
+    "                     interrupts off: U us\" (the longest stretch) to\n"
+    "                     stderr\n"
     "  --help             this text\n"
     "\n"
-    "State file: lines \"epmr 0x...\", \"bvc 0x...\" and \"bvc-written "
-    "0|1\".\n";
+    "State file: lines \"epmr 0x...\", \"bvc 0x...\", \"bvc-written "
+    "0|1\",\n"
+    "\"multiplier M\" (in force), \"tsc 0x...\" and \"time-ns N\" (since "
+    "reset).\n";
 
 [[noreturn]] void Die(const std::string &message) {
   fprintf(stderr, "k6emu: %s\n", message.c_str());
@@ -187,7 +202,10 @@ enum Option {
   kDiskFree,
   kMaxHandles,
   kMaxInsns,
+  kBusMhz,
+  kPins,
   kTrace,
+  kTraceTimer,
   kCount,
   kHelp
 };
@@ -215,7 +233,10 @@ const option kOptions[] = {
     {"disk-free", required_argument, nullptr, kDiskFree},
     {"max-handles", required_argument, nullptr, kMaxHandles},
     {"max-insns", required_argument, nullptr, kMaxInsns},
+    {"bus-mhz", required_argument, nullptr, kBusMhz},
+    {"pins", required_argument, nullptr, kPins},
     {"trace", no_argument, nullptr, kTrace},
+    {"trace-timer", no_argument, nullptr, kTraceTimer},
     {"count", no_argument, nullptr, kCount},
     {"help", no_argument, nullptr, kHelp},
     {nullptr, 0, nullptr, 0},
@@ -302,8 +323,19 @@ Options Parse(int argc, char **argv) {
     case kMaxInsns:
       config.MaxInstructions = Number(name, value);
       break;
+    case kBusMhz:
+      if (!k6emu::ParseDecimal(value, &config.BusMhz) || !config.BusMhz)
+        Die(name + ": not a clock in MHz: " + value);
+      break;
+    case kPins:
+      if (!k6emu::ParseMultiplier(value, &config.PinsMultiplier))
+        Die(name + ": none of 2.0 3.0 3.5 4.0 4.5 5.0 5.5 6.0: " + value);
+      break;
     case kTrace:
       o.trace = true;
+      break;
+    case kTraceTimer:
+      config.TraceTimer = true;
       break;
     case kCount:
       o.count = true;
@@ -348,7 +380,7 @@ void Prepare(Options *o) {
     config.CurrentDir = Absolute(o->cwd);
   std::string error;
   if (!o->statePath.empty() &&
-      !k6emu::LoadState(o->statePath, &config.Power, &error))
+      !k6emu::LoadState(o->statePath, &config.Power, &error, &config.Time))
     Die(error);
   if (o->haveEpmr)
     config.Power.Epmr = o->epmr;
@@ -366,7 +398,7 @@ int Report(const Options &o, const k6emu::Result &result) {
   bool loaded = result.Outcome != k6emu::Outcome::LoadError;
   std::string error;
   if (!o.statePath.empty() && loaded &&
-      !k6emu::SaveState(o.statePath, result.Power, &error))
+      !k6emu::SaveState(o.statePath, result.Power, &error, &result.Time))
     Die(error);
   int status = result.ExitCode;
   if (!o.device.empty() && loaded) {
@@ -393,6 +425,8 @@ int Report(const Options &o, const k6emu::Result &result) {
     for (int ah = 0; ah < 256; ++ah)
       if (result.DosCalls[ah])
         fprintf(stderr, "k6emu int21 %02Xh: %u\n", ah, result.DosCalls[ah]);
+    fprintf(stderr, "k6emu elapsed: %.9f s\nk6emu interrupts off: %.3f us\n",
+            result.ElapsedSeconds, result.LongestCliMicros);
   }
   return exited ? status : 125;
 }
