@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Figures of the DOS programs: the size of each shipped file, and the
+# Figures of the DOS programs: the size of each shipped file, the
 # instructions zarmow.exe 5.5 executes on the emulated machine after the
 # initializer, in real mode and under a VCPI server, with the emulator's
-# wall-clock time for each run.
+# wall-clock time for each run, and the emulated time of a zarmochk.exe
+# run at 133 MHz x 6.0, its fastest core clock.
 # Usage: bench/dos.sh [build folder (default: build)]; prints the lines
 # bench/run reads.
 set -euo pipefail
@@ -10,13 +11,14 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 dist=$build/dist emu=$build/emu/k6emu
 
-for file in zarmow.exe zarmo.exe zarmoini.com zarmoini.sys zarmptch.exe; do
+for file in zarmow.exe zarmo.exe zarmoini.com zarmoini.sys zarmptch.exe \
+  zarmochk.exe; do
   printf '%s size|%s|B|\n' "$file" "$(stat -c %s "$dist/$file")"
 done
 
 machine=$(mktemp -d)
 trap 'rm -rf "$machine"' EXIT
-cp "$dist/zarmow.exe" "$machine/"
+cp "$dist/zarmow.exe" "$dist/zarmochk.exe" "$machine/"
 base=$(awk '$2 == "ZARMO_IO_BASE" { print $3 }' "$build/generated/zarmo/shipped.h")
 # Instructions of zarmow.exe 5.5 after the initializer, in real mode and in
 # virtual-8086 mode under a VCPI server (the round trip to level 0).
@@ -33,3 +35,11 @@ count() { # figure, k6emu options...
 }
 count "zarmow.exe 5.5: emulated instructions"
 count "zarmow.exe 5.5 under VCPI: emulated instructions" --v86 --vcpi
+
+# zarmochk.exe after zarmow.exe 6 at a 133 MHz bus.
+state=$machine/power.state
+"$emu" --drive-c "$machine" --epmr $((base + 1)) --state "$state" \
+  --bus-mhz 133 "$machine/zarmow.exe" 6 >/dev/null
+elapsed=$("$emu" --drive-c "$machine" --state "$state" --bus-mhz 133 --count \
+  "$machine/zarmochk.exe" 2>&1 >/dev/null | awk '/elapsed/ { print $(NF - 1) }')
+printf 'zarmochk.exe at 800 MHz: emulated time|%s|s|\n' "$elapsed"

@@ -3,11 +3,20 @@
 #include "checker/line.h"
 #include "platform/platform.h"
 
+// Below 1 MHz no processor with a time-stamp counter runs: an emulator's
+// counter that stands still or barely moves.
+constexpr uint32_t kFewestClocks = 10000;
+
 void ReportClock(bool tsc, bool windows, const TMultiplierSetting *inForce) {
-  uint32_t clocks = tsc ? platform::CountCoreClocks() : 0;
-  if (!clocks) {
-    Say("Core clock:\tnot measurable: " TEXT CRLF,
-        tsc ? "the timer does not count" : "no time-stamp counter");
+  const char *why = "no time-stamp counter";
+  uint32_t clocks = 0;
+  if (tsc) {
+    clocks = platform::CountCoreClocks();
+    why = !clocks ? "the timer does not count"
+                  : "the time-stamp counter does not count";
+  }
+  if (clocks < kFewestClocks) {
+    Say("Core clock:\tnot measurable: " TEXT CRLF, why);
     return;
   }
   // Counts in the 10.000 ms window over 1000 are tenths of a MHz.
