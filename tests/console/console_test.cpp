@@ -102,6 +102,12 @@ TEST_P(ConsoleTool, EverySpellingOfASettingAppliesIt) {
     EXPECT_EQ(Trace(r.Trace), Trace(Bracketed(GetParam().standalone,
                                               Switch32(kControlPort, c.word))));
     EXPECT_FALSE(MarkerThere());
+    // The core runs at the new multiplier after one stop grant, with the
+    // timer and the speaker left alone.
+    EXPECT_EQ(r.Time.Multiplier, std::stod(c.label));
+    EXPECT_GE(r.ElapsedSeconds, 4096 / 100e6);
+    EXPECT_FALSE(r.Timer0Reprogrammed);
+    EXPECT_FALSE(r.SpeakerOn);
   }
 }
 

@@ -44,6 +44,46 @@ TEST(CommandLine, StateFileCarriesThePowerState) {
   EXPECT_EQ(third.err, "I=00001200\r\n") << "--bvc counts as written";
 }
 
+// A multiplier set in one run is in force in the next, whose TSC and time
+// go on from the first's: 200 MHz at the 100 MHz bus after 2.0.
+TEST(CommandLine, StateFileCarriesTheClocks) {
+  TempDir dir;
+  std::string state = dir / "power.state";
+  CliRun first = RunCli({"--state", state, "--epmr", "0xFFF1",
+                         Fixture("script.com"), "o4", "FFF8", "128A;q"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(ReadFile(state).find("multiplier 2.0\n"), std::string::npos);
+  CliRun second =
+      RunCli({"--state", state, Fixture("script.com"), "q;g", "2E9B"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  std::regex wide("Q=([0-9A-F]{8}):([0-9A-F]{8})");
+  std::smatch before, after;
+  ASSERT_TRUE(std::regex_search(first.err, before, wide)) << first.err;
+  ASSERT_TRUE(std::regex_search(second.err, after, wide)) << second.err;
+  EXPECT_GT(after.str(1) + after.str(2), before.str(1) + before.str(2));
+  std::smatch window;
+  ASSERT_TRUE(std::regex_search(second.err, window,
+                                std::regex("G=00000000:([0-9A-F]{8})")))
+      << second.err;
+  double hz = double(std::stoul(window.str(1), nullptr, 16)) * 1193182 / 11932;
+  EXPECT_NEAR(hz / 200e6, 1.0, 0.001);
+}
+
+// --bus-mhz and --pins set the core clock, which --count shows as time:
+// 25 M instructions at 133.33 MHz x 6.0 are 31.25 ms.
+TEST(CommandLine, BusAndPinsSetTheCoreClock) {
+  CliRun run = RunCli({"--bus-mhz", "133.33", "--pins", "6.0", "--count",
+                       Fixture("script.com"), "y", "17D7840"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::smatch elapsed;
+  ASSERT_TRUE(std::regex_search(run.err, elapsed,
+                                std::regex("k6emu elapsed: ([0-9.]+) s\n")))
+      << run.err;
+  EXPECT_NEAR(std::stod(elapsed.str(1)), 25e6 / 799.98e6, 1e-5);
+  EXPECT_NE(run.err.find("k6emu interrupts off: 0.000 us\n"), std::string::npos)
+      << run.err;
+}
+
 TEST(CommandLine, BusMasterHangsAnUnguardedTransition) {
   std::vector<std::string> args = {
       "--epmr", "0xFFF1", "--trace", Fixture("script.com"),
@@ -91,6 +131,13 @@ TEST(CommandLine, BadOptionsExit125WithTheirLine) {
       {{"--epmr"}, "--epmr needs a value (see --help)"},
       {{"--epmr", "x1", script}, "--epmr: not a number: x1"},
       {{"--max-insns", "-1", script}, "--max-insns: not a number: -1"},
+      {{"--bus-mhz", "-5", script}, "--bus-mhz: not a clock in MHz: -5"},
+      {{"--bus-mhz", "0", script}, "--bus-mhz: not a clock in MHz: 0"},
+      {{"--bus-mhz", "1e2", script}, "--bus-mhz: not a clock in MHz: 1e2"},
+      {{"--pins", "7", script},
+       "--pins: none of 2.0 3.0 3.5 4.0 4.5 5.0 5.5 6.0: 7"},
+      {{"--pins", "5.25", script},
+       "--pins: none of 2.0 3.0 3.5 4.0 4.5 5.0 5.5 6.0: 5.25"},
       {{"--tail", "\\x", script}, "--tail: \\x needs hex digits"},
       {{"--cpu", "AMD,5", script}, "--cpu: VENDOR,FAMILY,MODEL[,STEPPING]"},
       {{"--cpu", "AMD,5,13,0,1", script},

@@ -42,6 +42,39 @@ TEST(StateFile, WhatIsSavedLoadsBack) {
                             "bvc-written 0\n");
 }
 
+// The clocks go with the power registers when given, and a file of an
+// older k6emu, without them, leaves them as after reset.
+TEST(StateFile, TheClocksLoadBackAndAnOldFileLeavesThemAtReset) {
+  TempDir dir;
+  const std::string file = dir / "power";
+  k6emu::TimeState saved;
+  saved.Multiplier = 2.0;
+  saved.Tsc = 0x1000F4240ull;
+  saved.Nanoseconds = 123456789;
+  std::string error;
+  ASSERT_TRUE(
+      k6emu::SaveState(file, State(0xFFF1, 0x128A, true), &error, &saved))
+      << error;
+  EXPECT_EQ(ReadFile(file), "epmr 0x000000000000FFF1\n"
+                            "bvc 0x0000128A\n"
+                            "bvc-written 1\n"
+                            "multiplier 2.0\n"
+                            "tsc 0x00000001000F4240\n"
+                            "time-ns 123456789\n");
+  PowerState power;
+  k6emu::TimeState loaded;
+  ASSERT_TRUE(k6emu::LoadState(file, &power, &error, &loaded)) << error;
+  EXPECT_EQ(loaded.Multiplier, 2.0);
+  EXPECT_EQ(loaded.Tsc, saved.Tsc);
+  EXPECT_EQ(loaded.Nanoseconds, saved.Nanoseconds);
+  WriteFile(file, "epmr 0xFFF1\nbvc 0x128A\nbvc-written 1\n");
+  k6emu::TimeState old;
+  ASSERT_TRUE(k6emu::LoadState(file, &power, &error, &old)) << error;
+  EXPECT_EQ(old.Multiplier, 0.0) << "the pins' multiplier";
+  EXPECT_EQ(old.Tsc, k6emu::kTscAtReset);
+  EXPECT_EQ(old.Nanoseconds, 0u);
+}
+
 // A missing file or key leaves the state as it was; comments and blank
 // lines are skipped.
 TEST(StateFile, WhatTheFileLacksStaysAsItWas) {
@@ -70,6 +103,12 @@ TEST(StateFile, BadLinesAreRefusedByName) {
       {"bvc 0x100000000\n", "bvc: out of range: 0x100000000"},
       {"bvc-written 2\n", "bvc-written: out of range: 2"},
       {"epmr 0x1\nvids 3\n", "unknown key vids"},
+      {"multiplier 7.0\n",
+       "multiplier: none of 2.0 3.0 3.5 4.0 4.5 5.0 5.5 6.0: 7.0"},
+      {"multiplier 2,0\n",
+       "multiplier: none of 2.0 3.0 3.5 4.0 4.5 5.0 5.5 6.0: 2,0"},
+      {"tsc 1.5\n", "tsc: not a number: 1.5"},
+      {"time-ns -1\n", "time-ns: not a number: -1"},
   };
   TempDir dir;
   const std::string file = dir / "power";

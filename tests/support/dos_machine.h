@@ -46,8 +46,8 @@ protected:
     return fs::exists(path) ? path : Install(name);
   }
 
-  // Runs a program from drive C: and carries the power state over to the
-  // next run, as on one machine.
+  // Runs a program from drive C: and carries the power state and the
+  // clocks over to the next run, as on one machine.
   k6emu::Result Run(const std::string &program, const std::string &tail) {
     return Carry(k6emu::Run(config_, OnDrive(program).string(), tail));
   }
@@ -62,6 +62,7 @@ protected:
 
   k6emu::Result Carry(const k6emu::Result &result) {
     config_.Power = result.Power;
+    config_.Time = result.Time;
     return result;
   }
 
