@@ -43,15 +43,6 @@ protected:
     PutMarker("boot");
   }
 
-  // Runs a program and carries the power state and the clocks over to the
-  // next run, as on one machine.
-  k6emu::Result RunOnMachine(const std::string &program,
-                             const std::string &tail) {
-    k6emu::Result r = Run(program, tail);
-    config_.Time = r.Time;
-    return r;
-  }
-
   // zarmochk, which writes nothing: no WRMSR, no OUT to any port the trace
   // shows (the block's among them), the marker as it was, counter 0 not
   // reprogrammed, the speaker never on, interrupts never off for long.
@@ -59,7 +50,7 @@ protected:
     bool marker = MarkerThere();
     bool file = fs::is_regular_file(Marker());
     std::string before = file ? ReadFile(Marker()) : "";
-    k6emu::Result r = RunOnMachine("zarmochk.exe", tail);
+    k6emu::Result r = Run("zarmochk.exe", tail);
     EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
     EXPECT_EQ(r.Stderr, "");
     for (const k6emu::Access &access : r.Trace)

@@ -37,7 +37,7 @@ TEST_F(Clock, MeasuresEveryMultiplierZarmowSetsAtEveryBus) {
     for (const Setting &s : kSettings) {
       SCOPED_TRACE(testing::Message() << bus << " MHz x" << s.multiplier);
       Boot(bus, 5.5);
-      k6emu::Result set = RunOnMachine("zarmow.exe", s.tail);
+      k6emu::Result set = Run("zarmow.exe", s.tail);
       ASSERT_EQ(set.Outcome, k6emu::Outcome::Exited) << set.Message;
       k6emu::Result r = Check();
       TCheckerOutput out = Normalize(r.Stdout);
