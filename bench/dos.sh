@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Figures of the DOS programs: the size of each shipped file, and the
+# Figures of the DOS programs: the size of each shipped file, the
 # instructions zarmow.exe 5.5, zarmo.exe 5.5 and zarmow.exe = execute on the
 # emulated machine after the initializer, in real mode and under a VCPI
-# server, with the emulator's wall-clock time for each run.
+# server, with the emulator's wall-clock time for each run, and the
+# emulated time of a zarmochk.exe run at 133 MHz x 6.0, its fastest core
+# clock.
 # Usage: bench/dos.sh [build folder (default: build)]; prints the lines
 # bench/run reads.
 set -euo pipefail
@@ -10,13 +12,14 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 dist=$build/dist emu=$build/emu/k6emu
 
-for file in zarmow.exe zarmo.exe zarmoini.com zarmoini.sys zarmptch.exe; do
+for file in zarmow.exe zarmo.exe zarmoini.com zarmoini.sys zarmptch.exe \
+  zarmochk.exe; do
   printf '%s size|%s|B|\n' "$file" "$(stat -c %s "$dist/$file")"
 done
 
 machine=$(mktemp -d)
 trap 'rm -rf "$machine"' EXIT
-cp "$dist/zarmow.exe" "$dist/zarmo.exe" "$machine/"
+cp "$dist/zarmow.exe" "$dist/zarmo.exe" "$dist/zarmochk.exe" "$machine/"
 base=$(awk '$2 == "ZARMO_IO_BASE" { print $3 }' "$build/generated/zarmo/shipped.h")
 # Instructions a program executes on the emulated machine after the
 # initializer (no marker file, so "=" reads the port), each REP iteration
@@ -37,3 +40,11 @@ for run in "zarmow.exe 5.5" "zarmo.exe 5.5" "zarmow.exe ="; do
   count "$run: emulated instructions" $run
   count "$run under VCPI: emulated instructions" $run --v86 --vcpi
 done
+
+# zarmochk.exe after zarmow.exe 6 at a 133 MHz bus.
+state=$machine/power.state
+"$emu" --drive-c "$machine" --epmr $((base + 1)) --state "$state" \
+  --bus-mhz 133 "$machine/zarmow.exe" 6 >/dev/null
+elapsed=$("$emu" --drive-c "$machine" --state "$state" --bus-mhz 133 --count \
+  "$machine/zarmochk.exe" 2>&1 >/dev/null | awk '/elapsed/ { print $(NF - 1) }')
+printf 'zarmochk.exe at 800 MHz: emulated time|%s|s|\n' "$elapsed"

@@ -10,6 +10,7 @@ OUTPUT_FORMAT("elf32-i386")
 ENTRY(_start)
 
 PspCommandTail = 0x80;
+PspEnvironment = 0x2C;
 PROVIDE(OUT_PORT_WORD = 0);
 PROVIDE(IN_PORT_WORD = 0);
 /* A program without port routines still passes the check below. */

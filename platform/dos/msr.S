@@ -1,7 +1,10 @@
 /* void platform::WritePowerRegister(uint32_t low): EPMR = 0:low. The
-   argument comes in EAX (-mregparm=3). The one WRMSR of the DOS programs,
-   and so the one place of the register's number; the initializers jump
-   here from their privileged steps. */
+   argument comes in EAX (-mregparm=3). The one WRMSR of the DOS programs;
+   the initializers jump here from their privileged steps.
+
+   uint32_t platform::ReadPowerRegister(): EPMR's low dword, for the
+   status tool's privileged step. The two are the one place of the
+   register's number. */
         .code16
         .set    kEpmr, 0xC0000086       /* K6-2+/K6-III+ power management */
         .section .text.msr,"ax",@progbits
@@ -10,6 +13,13 @@ _ZN8platform18WritePowerRegisterEj:
         xorl    %edx, %edx
         movl    $kEpmr, %ecx
         wrmsr
+        retl
+
+        .section .text.msr_read,"ax",@progbits
+        .globl  _ZN8platform17ReadPowerRegisterEv
+_ZN8platform17ReadPowerRegisterEv:
+        movl    $kEpmr, %ecx
+        rdmsr
         retl
 
         .section .note.GNU-stack,"",@progbits

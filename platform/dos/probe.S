@@ -13,11 +13,15 @@
    most 486s cannot.
 
    bool platform::HasCacheControl(): true on a 486 or later, which has
-   WBINVD and CR0.CD; a 386 cannot toggle the AC flag (EFLAGS bit 18). */
+   WBINVD and CR0.CD; a 386 cannot toggle the AC flag (EFLAGS bit 18).
+
+   bool platform::ReadCpuid(uint32_t leaf, TCpuid *out): CPUID only where
+   the ID flag toggles. */
         .code16
         .section .text.probe,"ax",@progbits
         .globl  _ZN8platform19ProbeRegisterAccessEv, ProbeProcessor
         .globl  _ZN8platform15HasCacheControlEv
+        .globl  _ZN8platform9ReadCpuidEjPNS_6TCpuidE
         .section .text.register_access,"ax",@progbits
 _ZN8platform19ProbeRegisterAccessEv:
         calll   ProbeProcessor
@@ -60,6 +64,29 @@ ToggleFlag:
         btl     %edx, %eax
         retw
 
+/* The leaf comes in EAX, the four dwords' address in EDX; CPUID leaves
+   the flags alone, so CF still tells whether it ran. */
+        .section .text.cpuid,"ax",@progbits
+_ZN8platform9ReadCpuidEjPNS_6TCpuidE:
+        pushl   %ebx
+        pushl   %edi
+        movl    %edx, %edi
+        pushl   %eax
+        movb    $21, %dl
+        callw   ToggleFlag
+        popl    %eax
+        jnc     1f
+        cpuid
+        movl    %eax, (%edi)
+        movl    %ebx, 4(%edi)
+        movl    %ecx, 8(%edi)
+        movl    %edx, 12(%edi)
+1:      setc    %al
+        popl    %edi
+        popl    %ebx
+        retl
+
+        .section .text.probe,"ax",@progbits
 ProbeProcessor:
         pushl   %ebx
         movb    $21, %dl

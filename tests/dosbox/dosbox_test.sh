@@ -4,8 +4,8 @@
 #
 #   dosbox_test.sh GROUP WORK DIST IMAGE ZARMPTCH
 #
-# GROUP is floppy, zarmow, refusals, real_mode, patch_typed, patch_abort or
-# patch_redirected; DIST holds the shipped files, IMAGE is the floppy
+# GROUP is floppy, zarmow, refusals, real_mode, zarmochk, patch_typed,
+# patch_abort or patch_redirected; DIST holds the shipped files, IMAGE is the floppy
 # image and ZARMPTCH the Linux build of the patch utility, whose files the
 # DOS runs must match byte for byte. WORK/GROUP gets the session's files
 # and its screen.png. The environment gives the marker file's path in DOS
@@ -178,6 +178,32 @@ call D:\LEVEL.BAT set' || return
   expect_level probe 0
   expect_text SET.TXT "Clock multiplier is now 5.5"
   expect_level set 0
+}
+
+# The status tool on a processor that is no K6: it says so, measures the
+# core clock or says why it cannot, reads the files beside it and ends
+# with error level 1.
+group_zarmochk() {
+  install zarmochk.exe zarmoini.com zarmow.exe
+  run_session 'zarmochk > CHK.TXT
+call D:\LEVEL.BAT chk' || return
+  local out
+  out=$(found "$drive" CHK.TXT)
+  check "each line under its label, in order" bash -c \
+    'test "$(cut -c1-14 "$1" | tr -d "\r" | sed "s/ *$//")" = "$2"' _ "$out" "Processor:
+Mode:
+I/O block:
+Control port:
+Marker file:
+Core clock:
+Files:
+Verdict:"
+  check "the processor is no K6-2+" grep -qE $'^Processor: .*, not a K6-2\\+/K6-III\\+\r$' "$out"
+  check "the core clock is a figure or why there is none" \
+    grep -qE $'^Core clock: +([0-9]+\\.[0-9] MHz measured|not measurable: .*)\r$' "$out"
+  check "the files beside it" grep -qE $'^Files: +ZARMOINI.COM FFF0, ZARMOW.EXE FFF0, ZARMOWIN.EXE missing\r$' "$out"
+  check "the verdict" grep -qE $'^Verdict: +not a K6-2\\+/K6-III\\+: the tools change nothing here\r$' "$out"
+  expect_level chk 1
 }
 
 targets=(zarmoini.com zarmow.exe zarmowin.exe)

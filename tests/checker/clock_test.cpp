@@ -1,0 +1,71 @@
+// The core clock zarmochk.exe measures, against the emulated machine's
+// clocks: after zarmow sets each multiplier at each bus, and right after
+// boot, where the board's pins chose it.
+#include <gtest/gtest.h>
+
+#include "tests/checker/checker_machine.h"
+
+namespace zarmo_test {
+namespace {
+
+const double kBuses[] = {66.67, 100, 133};
+
+struct Setting {
+  const char *tail;
+  double multiplier;
+};
+const Setting kSettings[] = {{" 2", 2.0},   {" 3", 3.0},   {" 3.5", 3.5},
+                             {" 4", 4.0},   {" 4.5", 4.5}, {" 5", 5.0},
+                             {" 5.5", 5.5}, {" 6", 6.0}};
+
+class Clock : public CheckerMachine {
+protected:
+  // A machine as after zarmoini at boot.
+  void Boot(double bus, double pins) {
+    config_.BusMhz = bus;
+    config_.PinsMultiplier = pins;
+    config_.Time = k6emu::TimeState();
+    config_.Power = AfterInitializer();
+    PutMarker("boot");
+  }
+};
+
+// Within half a per cent of bus x multiplier, and the bus figure of the
+// multiplier the control port names within it too.
+TEST_F(Clock, MeasuresEveryMultiplierZarmowSetsAtEveryBus) {
+  for (double bus : kBuses)
+    for (const Setting &s : kSettings) {
+      SCOPED_TRACE(testing::Message() << bus << " MHz x" << s.multiplier);
+      Boot(bus, 5.5);
+      k6emu::Result set = Run("zarmow.exe", s.tail);
+      ASSERT_EQ(set.Outcome, k6emu::Outcome::Exited) << set.Message;
+      k6emu::Result r = Check();
+      TCheckerOutput out = Normalize(r.Stdout);
+      EXPECT_NE(out.Text.find("Core clock:   # MHz measured, bus # MHz at " +
+                              std::string(s.tail + 1)),
+                std::string::npos)
+          << r.Stdout;
+      EXPECT_NEAR(out.Core, bus * s.multiplier, 0.005 * bus * s.multiplier);
+      EXPECT_NEAR(out.Bus, bus, 0.005 * bus);
+      EXPECT_EQ(r.ExitCode, 0);
+    }
+}
+
+// The marker is there, and the code reads 4.5 whatever the pins chose: the
+// figure is the pins' and no bus is given.
+TEST_F(Clock, RightAfterBootMeasuresThePinsMultiplier) {
+  for (double bus : kBuses)
+    for (double pins : {2.0, 3.5, 6.0}) {
+      SCOPED_TRACE(testing::Message() << bus << " MHz x" << pins);
+      Boot(bus, pins);
+      k6emu::Result r = Check();
+      TCheckerOutput out = Normalize(r.Stdout);
+      EXPECT_NE(out.Text.find("Core clock:   # MHz measured\r\n"),
+                std::string::npos)
+          << r.Stdout;
+      EXPECT_NEAR(out.Core, bus * pins, 0.005 * bus * pins);
+    }
+}
+
+} // namespace
+} // namespace zarmo_test
