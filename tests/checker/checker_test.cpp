@@ -113,6 +113,21 @@ const Case kModes[] = {
          kMarker + "Core clock:   not measurable: no time-stamp counter\r\n" +
          kFiles + kNoK6,
      1, "IN    0xFFF8 32 0xFFFFFFFF\n"},
+    // A 386 under a VCPI manager: no CPUID, no RDTSC, no level 0 asked for.
+    {"A386UnderVcpi",
+     [](k6emu::Config &c) {
+       c.Cpu.Is386 = true;
+       c.Cpu.HasCpuid = false;
+       c.Cpu.Virtual86 = c.Vcpi = true;
+       c.Power = k6emu::PowerState();
+     },
+     "Processor:    a 386 without CPUID, not a K6-2+/K6-III+\r\n"
+     "Mode:         virtual-8086, VCPI server\r\n"
+     "I/O block:    not read: not a K6-2+/K6-III+\r\n" +
+         std::string(kNothing) + kMarker +
+         "Core clock:   not measurable: no time-stamp counter\r\n" + kFiles +
+         kNoK6,
+     1, "IN    0xFFF8 32 0xFFFFFFFF\n"},
 };
 
 class Modes : public CheckerMachine,
