@@ -102,31 +102,10 @@ _ZN8platform16CanRunPrivilegedEv:
         setne   %al
         retl
 
-/* The GDT and the IDT, the two pages in memory the program owns, the
-   server's interface and the tables' linear addresses. ZF set when done,
-   clear when the server refused. */
+/* Room first, then the GDT and the IDT, the two pages in memory the
+   program owns, the server's interface and the tables' linear addresses.
+   ZF set when done, clear when the server refused. */
 BuildTables:
-        pushw   %ds
-        popw    %es
-        movw    $OurDescriptors, %si
-        movw    $Gdt + 8 * 4, %di
-        movw    $(GdtEnd - Gdt - 8 * 4) / 2, %cx
-        rep movsw
-        /* Every gate is a 32-bit interrupt gate: the server's own 32-bit
-           code runs under this IDT too, and a 16-bit gate would cut its
-           EIP. The NMI is dismissed; the rest are faults. DI: Idt. */
-        movb    $kVectors, %cl
-1:      movw    $Fault, %ax
-        stosw
-        movw    $kCode, %ax
-        stosw
-        movw    $0x8E00, %ax
-        stosw
-        xorw    %ax, %ax
-        stosw
-        loop    1b
-        movw    $Nmi, Idt + 2 * 8
-
         /* AX: the paragraphs from DS to the end of the memory, CX the
            bytes needed below it. A driver has no more than that. A
            program's block ends at PSP:0002h; one smaller than the segment
@@ -159,8 +138,30 @@ BuildTables:
         addw    %dx, %ax
 3:      addw    $0xFF, %ax
         movb    $0, %al
-        movw    %ax, %bp                /* BP, ES: the directory's page */
-        movw    %ax, %es
+        movw    %ax, %bp                /* BP: the directory's page */
+
+        pushw   %ds
+        popw    %es
+        movw    $OurDescriptors, %si
+        movw    $Gdt + 8 * 4, %di
+        movw    $(GdtEnd - Gdt - 8 * 4) / 2, %cx
+        rep movsw
+        /* Every gate is a 32-bit interrupt gate: the server's own 32-bit
+           code runs under this IDT too, and a 16-bit gate would cut its
+           EIP. The NMI is dismissed; the rest are faults. DI: Idt. */
+        movb    $kVectors, %cl
+4:      movw    $Fault, %ax
+        stosw
+        movw    $kCode, %ax
+        stosw
+        movw    $0x8E00, %ax
+        stosw
+        xorw    %ax, %ax
+        stosw
+        loop    4b
+        movw    $Nmi, Idt + 2 * 8
+
+        movw    %bp, %es
         xorw    %di, %di
         xorl    %eax, %eax
         movw    $2 * 1024, %cx          /* the directory and the table */
@@ -238,14 +239,17 @@ SetBase:
         movb    %ah, 7(%di)
         retw
 
+/* Nothing is written before CanRunPrivileged has found room. */
 _ZN8platform13RunPrivilegedEPFvvE:
-        movl    %eax, Step
+        pushl   %eax
         calll   _ZN8platform16CanRunPrivilegedEv
+        popl    %edx
         testb   %al, %al
         jz      9f
-        movl    Step, %eax
+        movl    %edx, %eax
         cmpb    $kReal, Level0State
         je      _ZN8platform16RunUninterruptedEPFvvE
+        movl    %eax, Step
 
         /* The return frame for the way back, in the order the server
            takes it, with the segments and stack as they are now. */

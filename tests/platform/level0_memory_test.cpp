@@ -32,6 +32,7 @@ const Placement kPlacements[] = {
     {"com_in_a_small_low_block", "zarmoini.com", "", 0, 0x280, kAll, true},
     // Not even its variables under the stack.
     {"com_in_a_2k_umb", "zarmoini.com", "", 0xC800, 0x80, kAll, false},
+    {"com_in_a_1k5_umb", "zarmoini.com", "", 0xC800, 0x60, kAll, false},
     // An .exe's header asks for its whole segment: DOS gives it 64 KiB.
     {"zarmow_in_a_64k_umb", "zarmow.exe", " 5.5", 0xC000, 0x1010, kAll, true},
     {"zarmo_in_a_64k_umb", "zarmo.exe", " 5.5", 0xC000, 0x1010, kAll, true},
