@@ -196,8 +196,8 @@ struct Result {
   // which trip (1 the first); 0 and empty when it never was.
   unsigned NmiTrip = 0;
   std::string NmiWhere;
-  TimeState Time;              // at the end of the run
-  double ElapsedSeconds = 0;   // emulated time of the run, stop grants too
+  TimeState Time;            // at the end of the run
+  double ElapsedSeconds = 0; // emulated time of the run, stop grants too
   // The longest stretch with IF clear outside protected mode (one through
   // a VCPI round trip counts whole), an unfinished one included.
   double LongestCliMicros = 0;
