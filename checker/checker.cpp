@@ -42,7 +42,7 @@ Mode ReportMode() {
       text = mode == Mode::Vcpi ? "virtual-8086, VCPI server" : kNoVcpiMode;
     }
   }
-  Say("Mode:\t" TEXT CRLF, text);
+  Say(MODE TEXT CRLF, text);
   return mode;
 }
 
@@ -58,11 +58,11 @@ bool ReportBlock(bool k6, Mode mode) {
   else if (!platform::RunPrivileged(ReadEpmr))
     why = "VCPI refused";
   if (why)
-    Say("I/O block:\tnot read: " TEXT CRLF, why);
+    Say(BLOCK "not read: " TEXT CRLF, why);
   else if (sEpmr & 1)
-    Say("I/O block:\ton at " HEX4 CRLF, sEpmr & 0xFFF0);
+    Say(BLOCK "on at " HEX4 CRLF, sEpmr & 0xFFF0);
   else
-    Say("I/O block:\toff" CRLF);
+    Say(BLOCK "off" CRLF);
   return !why;
 }
 
@@ -72,13 +72,12 @@ uint32_t ReportPort(uint16_t base) {
   uint16_t port = base + 8;
   uint32_t value = platform::InPort32(port);
   if (value == kNothing) {
-    Say("Control port:\t" HEX4 " = " HEX8 ": nothing answers" CRLF, port,
-        value);
+    Say(PORT HEX4 " = " HEX8 ": nothing answers" CRLF, port, value);
   } else {
     unsigned code = RatioCodeOf((uint16_t)value);
-    Say("Control port:\t" HEX4 " = " HEX8 ": code " DECIMAL " = " TEXT
-        "x, BDC " DECIMAL DECIMAL "b, SGTC " DECIMAL ", VIDC " DECIMAL
-        ", VIDO " HEX2 "h" CRLF,
+    Say(PORT HEX4 " = " HEX8 ": code " DECIMAL " = " TEXT
+                  "x, BDC " DECIMAL DECIMAL "b, SGTC " DECIMAL ", VIDC " DECIMAL
+                  ", VIDO " HEX2 "h" CRLF,
         port, value, code, SettingByRatioCode(code)->Label, value >> 9 & 1,
         value >> 8 & 1, value >> 12, value >> 10 & 1, value & 31);
   }
@@ -90,12 +89,11 @@ bool ReportMarker() {
   uint16_t attributes;
   bool absent = platform::FileAttributes(ZARMO_MARKER_PATH, &attributes);
   if (absent)
-    Say("Marker file:\tabsent" CRLF);
+    Say(MARKER "absent" CRLF);
   else if (attributes & 0x10)
-    Say("Marker file:\ta folder" CRLF);
+    Say(MARKER "a folder" CRLF);
   else
-    Say("Marker file:\t" TEXT
-        ": the code reads 4.5x until the first change" CRLF,
+    Say(MARKER TEXT ": the code reads 4.5x until the first change" CRLF,
         attributes & 1 ? "read-only" : "present");
   return absent;
 }
@@ -103,7 +101,7 @@ bool ReportMarker() {
 int ReportVerdict(bool k6, bool epmrRead, Mode mode, const TFiles &files,
                   uint32_t port) {
   if (!k6) {
-    Say("Verdict:\t" TEXT ": the tools change nothing here" CRLF, kNotK6);
+    Say(VERDICT TEXT ": the tools change nothing here" CRLF, kNotK6);
     return kNoK6;
   }
   bool on = epmrRead ? sEpmr & 1 : port != kNothing;
@@ -111,9 +109,8 @@ int ReportVerdict(bool k6, bool epmrRead, Mode mode, const TFiles &files,
       epmrRead && on && files.Found && files.Reference != (sEpmr & 0xFFF0);
   bool disagree = !files.Agree || elsewhere;
   if (disagree)
-    Say("Mismatch:\t" TEXT CRLF, files.Agree
-                                     ? "the files' base is not the block's"
-                                     : "the files' bases differ");
+    Say(MISMATCH TEXT CRLF, files.Agree ? "the files' base is not the block's"
+                                        : "the files' bases differ");
   int verdict = kReady;
   const char *text = "ready: the block is on at the files' base";
   if (disagree) {
@@ -127,7 +124,7 @@ int ReportVerdict(bool k6, bool epmrRead, Mode mode, const TFiles &files,
                  "manager"
                : "block off: ZARMOINI did not run at boot, or ZARMO ran since";
   }
-  Say("Verdict:\t" TEXT CRLF, text);
+  Say(VERDICT TEXT CRLF, text);
   return verdict;
 }
 

@@ -16,12 +16,12 @@ void ReportClock(bool tsc, bool windows, const TMultiplierSetting *inForce) {
                   : "the time-stamp counter does not count";
   }
   if (clocks < kFewestClocks) {
-    Say("Core clock:\tnot measurable: " TEXT CRLF, why);
+    Say(CLOCK "not measurable: " TEXT CRLF, why);
     return;
   }
   // Counts in the 10.000 ms window over 1000 are tenths of a MHz.
   uint32_t tenths = (clocks + 500) / 1000;
-  Say("Core clock:\t" TENTHS " MHz measured" TEXT, tenths,
+  Say(CLOCK TENTHS " MHz measured" TEXT, tenths,
       windows ? ", approximate in a Windows DOS box" : "");
   if (inForce)
     Say(", bus " TENTHS " MHz at " TEXT "x",

@@ -61,7 +61,7 @@ void ReadFiles(TFiles *files) {
 }
 
 void ReportFiles(const TFiles &files) {
-  Say("Files:\t");
+  Say(FILES);
   for (uint8_t r = 0; r < kPatchTargets; ++r) {
     const char *name = PathOf(PatchTable[r].InputName) + sFolder;
     const char *separator = r ? ", " : "";

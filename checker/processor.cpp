@@ -29,7 +29,7 @@ static void SaySignature(uint32_t signature) {
 
 TProcessor ReportProcessor() {
   TProcessor cpu = {false, false};
-  Say("Processor:\t");
+  Say(PROCESSOR);
   platform::TCpuid id;
   if (!platform::ReadCpuid(0, &id)) {
     Say("a " DECIMAL " without CPUID, ",
