@@ -98,18 +98,17 @@ bool ReportMarker() {
   return absent;
 }
 
-int ReportVerdict(bool k6, bool epmrRead, Mode mode, const TFiles &files,
-                  uint32_t port) {
+int ReportVerdict(bool k6, bool epmrRead, Mode mode, uint32_t port) {
   if (!k6) {
     Say(VERDICT TEXT ": the tools change nothing here" CRLF, kNotK6);
     return kNoK6;
   }
   bool on = epmrRead ? sEpmr & 1 : port != kNothing;
   bool elsewhere =
-      epmrRead && on && files.Found && files.Reference != (sEpmr & 0xFFF0);
-  bool disagree = !files.Agree || elsewhere;
+      epmrRead && on && Files.Found && Files.Reference != (sEpmr & 0xFFF0);
+  bool disagree = !Files.Agree || elsewhere;
   if (disagree)
-    Say(MISMATCH TEXT CRLF, files.Agree ? "the files' base is not the block's"
+    Say(MISMATCH TEXT CRLF, Files.Agree ? "the files' base is not the block's"
                                         : "the files' bases differ");
   int verdict = kReady;
   const char *text = "ready: the block is on at the files' base";
@@ -140,10 +139,9 @@ int RunChecker(const char *tail, size_t length) {
   TProcessor cpu = ReportProcessor();
   Mode mode = ReportMode();
   bool epmrRead = ReportBlock(cpu.K6, mode);
-  TFiles files;
-  ReadFiles(&files);
+  ReadFiles();
   uint32_t port =
-      ReportPort(epmrRead && (sEpmr & 1) ? sEpmr & 0xFFF0 : files.Reference);
+      ReportPort(epmrRead && (sEpmr & 1) ? sEpmr & 0xFFF0 : Files.Reference);
   bool markerAbsent = ReportMarker();
   // The code names the multiplier in force once a setting has been
   // written since reset: the marker is gone, and BDC reads 10b, as every
@@ -153,6 +151,6 @@ int RunChecker(const char *tail, size_t length) {
           ? SettingByRatioCode(RatioCodeOf((uint16_t)port))
           : nullptr;
   ReportClock(cpu.Tsc, mode == Mode::Windows, inForce);
-  ReportFiles(files);
-  return ReportVerdict(cpu.K6, epmrRead, mode, files, port);
+  ReportFiles();
+  return ReportVerdict(cpu.K6, epmrRead, mode, port);
 }

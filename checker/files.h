@@ -19,5 +19,8 @@ struct TFiles {
   bool Agree; // every base read, both words of each file, the same
 };
 
-void ReadFiles(TFiles *files);
-void ReportFiles(const TFiles &files);
+// What ReadFiles found, for ReportFiles and the verdict.
+extern TFiles Files;
+
+void ReadFiles();
+void ReportFiles();

@@ -1,11 +1,8 @@
 // What the status tool asks of the machine and of DOS beyond the other
-// programs: the mode, any port, the program's folder and files read
-// without being changed.
+// programs: the mode, any port and files read without being changed (the
+// program's folder is folder.S's).
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
-
-// The PSP's word at 2Ch: the segment of the program's environment.
-extern "C" const uint16_t PspEnvironment;
 
 namespace platform {
 
@@ -26,35 +23,6 @@ bool InWindowsDosBox() {
   uint16_t ax = 0x1600;
   __asm__ volatile("int $0x2F" : "+a"(ax) : : "bx", "cx", "dx", "memory");
   return ax & 0x7F;
-}
-
-// A byte of the environment through FS, which the compiled code never uses.
-static char EnvironmentByte(uint16_t offset) {
-  char c;
-  __asm__ volatile("movb %%fs:(%1), %0" : "=q"(c) : "b"(offset));
-  return c;
-}
-
-// The strings, each ended by a NUL, then a NUL; from DOS 3 on the word 1
-// and the program's full path follow.
-size_t ProgramFolder(char *buffer, size_t capacity) {
-  __asm__ volatile("movw %0, %%fs" : : "r"(PspEnvironment));
-  uint16_t at = 0;
-  while (EnvironmentByte(at))
-    while (EnvironmentByte(at++))
-      ;
-  if (EnvironmentByte(at + 1) != 1)
-    return 0;
-  size_t length = 0, folder = 0;
-  for (at += 3; length < capacity; ++at) {
-    char c = EnvironmentByte(at);
-    if (!c)
-      return folder;
-    buffer[length++] = c;
-    if (c == '\\')
-      folder = length;
-  }
-  return 0;
 }
 
 uint16_t FileAttributes(const char *path, uint16_t *attributes) {
