@@ -1,9 +1,8 @@
 // The status lines, written piece by piece from formats: a label code that
 // writes its label padded to the value column, text, LF for the line's end,
-// and a code for each value, taken in turn from the arguments.
+// and a code for each value, taken in turn from the arguments. The codes
+// serve the assembly's formats too.
 #pragma once
-
-#include <stdint.h>
 
 #define CRLF "\n" // written as CR LF
 
@@ -26,4 +25,6 @@
 #define MISMATCH "\x17"
 #define VERDICT "\x18"
 
+#ifndef __ASSEMBLER__
 void Say(const char *format, ...);
+#endif
