@@ -136,9 +136,9 @@ int RunChecker(const char *tail, size_t length) {
           "the" CRLF "core clock measured. Usage: zarmochk" CRLF);
       return kReady;
     }
-  TProcessor cpu = ReportProcessor();
+  ReportProcessor();
   Mode mode = ReportMode();
-  bool epmrRead = ReportBlock(cpu.K6, mode);
+  bool epmrRead = ReportBlock(Processor.K6, mode);
   ReadFiles();
   uint32_t port =
       ReportPort(epmrRead && (sEpmr & 1) ? sEpmr & 0xFFF0 : Files.Reference);
@@ -150,7 +150,7 @@ int RunChecker(const char *tail, size_t length) {
       port != kNothing && markerAbsent && (port >> 8 & 3) == 2
           ? SettingByRatioCode(RatioCodeOf((uint16_t)port))
           : nullptr;
-  ReportClock(cpu.Tsc, mode == Mode::Windows, inForce);
+  ReportClock(Processor.Tsc, mode == Mode::Windows, inForce);
   ReportFiles();
-  return ReportVerdict(cpu.K6, epmrRead, mode, port);
+  return ReportVerdict(Processor.K6, epmrRead, mode, port);
 }
