@@ -1,10 +1,12 @@
-/* void Say(const char *format, ...)
+/* void Say(const char *format, ...), SayNear
 
    Writes one call's text with a single DOS write: the format's printable
    characters as they are, CR LF for each LF, a label padded to the value
    column for each label code, and for each value code its argument in
    that code's form (line.h lists the codes). gcc passes a variadic call's
-   arguments as dwords on the stack; every register is kept. */
+   arguments as dwords on the stack. SayNear, for the assembly, takes the
+   format in SI and up to four arguments in EBX, EDX, ECX and EAX, in this
+   order, by a near call. Both keep every register. */
         .code16
         .set    kValueColumn, 14
         .set    kText, 1
@@ -12,13 +14,26 @@
         .set    kTenths, 6
         .set    kFirstLabel, 0x10
         .section .text.say,"ax",@progbits
-        .globl  _Z3SayPKcz
+        .globl  _Z3SayPKcz, SayNear
 _Z3SayPKcz:
         pushal
         movw    %sp, %bp
         movw    36(%bp), %si            /* the format */
-        addw    $40, %bp                /* BP: the next argument */
-        movw    $Out, %di
+        addw    $40, %bp
+        callw   Format
+        popal
+        retl
+
+SayNear:
+        pushal
+        movw    %sp, %bp
+        addw    $16, %bp                /* PUSHAD's EBX, EDX, ECX, EAX */
+        callw   Format
+        popal
+        retw
+
+/* The format at SI, the arguments from BP on. */
+Format: movw    $Out, %di
 Next:   lodsb
         cmpb    $' ', %al
         jae     Put
@@ -29,7 +44,7 @@ Next:   lodsb
         testb   %al, %al
         jz      Done
         movzbw  %al, %bx                /* BX: the value code */
-        movl    (%bp), %eax
+        movl    (%bp), %eax         /* BP: the next argument */
         addw    $4, %bp
         cmpb    $kText, %bl
         je      Text
@@ -86,8 +101,7 @@ Done:   movw    $Out, %dx
         movb    $0x40, %ah
         movw    $1, %bx
         int     $0x21
-        popal
-        retl
+        retw
 
 /* Copies the string at SI up to its NUL. */
 PutString:
