@@ -5,6 +5,7 @@
    marker, the core clock, the files, and a verdict, whose exit code
    README.TXT lists. Anything but blanks in the command tail (EAX, its
    length EDX) shows the usage instead. */
+#include "checker/layout.h"
 #include "checker/line.h"
 #include "zarmo/shipped.h"
 
@@ -19,11 +20,6 @@
         .set    kWindows, 6
         .set    kNothing, 0xFFFFFFFF    /* a port that nothing answers */
         .set    kFewestClocks, 10000    /* below 1 MHz: a counter that barely moves */
-        .set    kTenths, 6              /* TMultiplierSetting, as checker.h pins it */
-        .set    kLabel, 10
-        .set    kReference, 0           /* Files */
-        .set    kFound, 2
-        .set    kAgree, 3
         .section .text.checker,"ax",@progbits
         .globl  _Z10RunCheckerPKcj
 _Z10RunCheckerPKcj:
@@ -35,14 +31,14 @@ _Z10RunCheckerPKcj:
         cmpb    $' ', %al
         ja      Usage
         loop    1b
-2:      calll   _Z15ReportProcessorv
+2:      callw   ReportProcessor
         callw   ReportMode
         callw   ReportBlock
-        calll   _Z9ReadFilesv
+        callw   ReadFiles
         callw   ReportPort
         callw   ReportMarker
         callw   ReportClock
-        calll   _Z11ReportFilesv
+        callw   ReportFiles
         callw   ReportVerdict
         jmp     3f
 Usage:  movw    $UsageText, %si
@@ -77,7 +73,7 @@ ReportMode:
    whether it was. */
 ReportBlock:
         movw    $kNotK6, %bx
-        cmpb    $0, Processor
+        cmpb    $0, Processor + PROCESSOR_K6
         je      1f
         movw    $WindowsDosBox, %bx
         cmpb    $kWindows, Mode
@@ -111,7 +107,7 @@ ReadEpmr:
    block on, else at the files' base: its value, with the fields of BVC
    where something answers. */
 ReportPort:
-        movw    Files + kReference, %dx
+        movw    Files + FILES_REFERENCE, %dx
         cmpb    $0, EpmrRead
         je      1f
         movw    Epmr, %ax
@@ -140,7 +136,7 @@ ReportPort:
         cmpw    $FieldsEnd, %si
         jb      3b
         callw   SettingOfPort
-        leaw    kLabel(%si), %ax
+        leaw    SETTING_LABEL(%si), %ax
         pushl   %eax
         pushl   %ecx
         pushl   %edx
@@ -188,7 +184,7 @@ ReportMarker:
 ReportClock:
         movw    $NoTsc, %bx
         xorl    %eax, %eax
-        cmpb    $0, Processor + 1
+        cmpb    $0, Processor + PROCESSOR_TSC
         je      1f
         calll   _ZN8platform15CountCoreClocksEv
         movw    $TimerStill, %bx
@@ -224,7 +220,7 @@ ReportClock:
         pushl   %ebx
         callw   SettingOfPort
         popl    %eax
-        movswl  kTenths(%si), %ecx
+        movswl  SETTING_TENTHS(%si), %ecx
         movl    $10, %edx
         mull    %edx
         movl    %ecx, %edx
@@ -233,7 +229,7 @@ ReportClock:
         xorl    %edx, %edx
         divl    %ecx
         movl    %eax, %ebx
-        leaw    kLabel(%si), %dx
+        leaw    SETTING_LABEL(%si), %dx
         movw    $Bus, %si
         callw   SayNear
 4:      movw    $LineEnd, %si
@@ -245,7 +241,7 @@ ReportVerdict:
         movw    $NoK6, %si
         movw    $kNotK6, %bx
         movb    $kNoK6, Verdict
-        cmpb    $0, Processor
+        cmpb    $0, Processor + PROCESSOR_K6
         je      SayNear
         movb    $kReady, Verdict
         movb    $0, %ch                 /* CL: the block is on; CH: elsewhere */
@@ -254,18 +250,18 @@ ReportVerdict:
         movb    Epmr, %cl
         andb    $1, %cl
         jz      2f
-        cmpb    $0, Files + kFound
+        cmpb    $0, Files + FILES_FOUND
         je      2f
         movw    Epmr, %ax
         andw    $0xFFF0, %ax
-        cmpw    Files + kReference, %ax
+        cmpw    Files + FILES_REFERENCE, %ax
         je      2f
         incb    %ch
         jmp     2f
 1:      cmpl    $kNothing, PortValue
         setne   %cl
 2:      movw    $Differ, %bx
-        cmpb    $0, Files + kAgree
+        cmpb    $0, Files + FILES_AGREE
         je      3f
         movw    $NotTheBlocks, %bx
         testb   %ch, %ch

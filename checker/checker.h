@@ -4,12 +4,7 @@
 
 #include <stddef.h>
 
-#include "core/settings.h"
-
-// The fields of a setting that checker.S reads.
-static_assert(offsetof(TMultiplierSetting, Tenths) == 6 &&
-                  offsetof(TMultiplierSetting, Label) == 10,
-              "checker.S reads TMultiplierSetting at these offsets");
+#include "checker/layout.h"
 
 // Runs with the command tail and returns the exit code.
 int RunChecker(const char *tail, size_t length);

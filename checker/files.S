@@ -1,39 +1,32 @@
-/* void ReadFiles(), void ReportFiles()
+/* ReadFiles, ReportFiles: near calls from checker.S that may change any
+   register.
 
    The I/O base built into ZARMOINI.COM, ZARMOW.EXE and ZARMOWIN.EXE
-   beside the status tool, read at the patch table's offsets (files.h pins
+   beside the status tool, read at the patch table's offsets (layout.h pins
    the layout of its rows that this reads): each patch point's word less
    its addend. ReadFiles fills Files, the bases' summary that the verdict
    needs, and each file's state; ReportFiles writes the Files line. */
+#include "checker/layout.h"
 #include "checker/line.h"
 #include "zarmo/shipped.h"
 
         .code16
         .set    kRows, 3
-        .set    kRowSize, 28
-        .set    kPointCount, 8
-        .set    kPoints, 12
-        .set    kPointSize, 8
-        .set    kAddend, 4
         .set    kZarmowRow, 1           /* the rows: zarmoini, zarmow, zarmowin */
         .set    kCapacity, 80           /* the folder's room in Path */
         .set    kRead, 0                /* a file's states */
         .set    kMissing, 1
         .set    kShort, 2
-        .set    kReference, 0           /* Files, as files.h has it */
-        .set    kFound, 2
-        .set    kAgree, 3
 
         .section .text.files,"ax",@progbits
-        .globl  _Z9ReadFilesv, _Z11ReportFilesv
-_Z9ReadFilesv:
-        pushal
+        .globl  ReadFiles, ReportFiles
+ReadFiles:
         movl    $Path, %eax
         movl    $kCapacity, %edx
         calll   _ZN8platform13ProgramFolderEPcj
         movb    %al, Folder
-        movw    $ZARMO_IO_BASE, Files + kReference
-        movb    $1, Files + kAgree
+        movw    $ZARMO_IO_BASE, Files + FILES_REFERENCE
+        movb    $1, Files + FILES_AGREE
         movw    $PatchTable, %si
         xorw    %bp, %bp                /* BP: the row */
 Row:    callw   OpenRow
@@ -41,9 +34,10 @@ Row:    callw   OpenRow
         jc      3f
         xchgw   %ax, %bx                /* BX: the handle */
         movb    $kRead, State
-        leaw    kPoints(%si), %di
-        movw    $Bases, %cx
-        movw    %cx, Next
+        leaw    ROW_POINTS(%si), %di
+        movb    ROW_POINT_COUNT(%si), %al
+        movb    %al, Left
+        movw    $Bases, Next
 1:      movw    2(%di), %cx
         movw    (%di), %dx
         movw    $0x4200, %ax            /* to the point's offset */
@@ -58,17 +52,13 @@ Row:    callw   OpenRow
         je      4f
 2:      movb    $kShort, State
 4:      movw    Word, %ax
-        subw    kAddend(%di), %ax
+        subw    POINT_ADDEND(%di), %ax
         xchgw   Next, %di
         stosw
         xchgw   Next, %di
-        addw    $kPointSize, %di
-        movzbw  kPointCount(%si), %ax
-        shlw    $3, %ax
-        addw    %si, %ax
-        addw    $kPoints, %ax
-        cmpw    %ax, %di
-        jb      1b
+        addw    $POINT_SIZE, %di
+        decb    Left
+        jnz     1b
         movb    $0x3E, %ah
         int     $0x21
 3:      movb    State, %al
@@ -79,31 +69,30 @@ Row:    callw   OpenRow
         movw    %ax, FileBases(%bx)
         cmpb    $kRead, State
         jne     6f
-        cmpb    $0, Files + kFound
+        cmpb    $0, Files + FILES_FOUND
         jne     5f
-        movw    %ax, Files + kReference
+        movw    %ax, Files + FILES_REFERENCE
 /* Every word of the file against the reference: ZARMOW.EXE's once it was
    read, else the first file's. */
 5:      movw    $Bases, %bx
-        movb    kPointCount(%si), %cl
+        movb    ROW_POINT_COUNT(%si), %cl
 7:      movw    (%bx), %dx
-        cmpw    %dx, Files + kReference
+        cmpw    %dx, Files + FILES_REFERENCE
         je      8f
-        movb    $0, Files + kAgree
+        movb    $0, Files + FILES_AGREE
 8:      incw    %bx
         incw    %bx
         decb    %cl
         jnz     7b
         cmpw    $kZarmowRow, %bp
         jne     9f
-        movw    %ax, Files + kReference
-9:      movb    $1, Files + kFound
-6:      addw    $kRowSize, %si
+        movw    %ax, Files + FILES_REFERENCE
+9:      movb    $1, Files + FILES_FOUND
+6:      addw    $ROW_SIZE, %si
         incw    %bp
         cmpw    $kRows, %bp
         jb      Row
-        popal
-        retl
+        retw
 
 /* The file of row SI opened for reading: CF and AX as DOS leaves them. */
 OpenRow:
@@ -134,43 +123,35 @@ NameRow:
         retw
 
 /* Each file with its base, or why it has none. */
-_Z11ReportFilesv:
-        pushal
-        pushl   $FilesLabel
-        calll   _Z3SayPKcz
-        popl    %eax
+ReportFiles:
+        movw    $FilesLabel, %si
+        callw   SayNear
         movw    $PatchTable, %si
         xorw    %bp, %bp
-        movl    $Empty, %ecx            /* ECX: the separator */
+        movw    $Empty, %bx             /* BX: the separator */
 1:      callw   NameRow
-        movw    %bp, %bx
-        shlw    %bx
-        movzwl  FileBases(%bx), %eax
-        movl    $WithBase, %edi
-        movb    States(%bp), %bl
-        cmpb    $kRead, %bl
-        je      3f
-        movl    $Missing, %eax
-        cmpb    $kMissing, %bl
-        je      4f
-        movl    $TooShort, %eax
-4:      movl    $WithReason, %edi
-3:      pushl   %eax
-        pushl   %edx
-        pushl   %ecx
-        pushl   %edi
-        calll   _Z3SayPKcz
-        addw    $16, %sp
-        movl    $Comma, %ecx
-        addw    $kRowSize, %si
+        pushw   %si
+        movw    %bp, %di
+        shlw    %di
+        movzwl  FileBases(%di), %ecx
+        movw    $WithBase, %si
+        movb    States(%bp), %al
+        cmpb    $kRead, %al
+        je      2f
+        movw    $WithReason, %si
+        movw    $Missing, %cx
+        cmpb    $kMissing, %al
+        je      2f
+        movw    $TooShort, %cx
+2:      callw   SayNear
+        popw    %si
+        movw    $Comma, %bx
+        addw    $ROW_SIZE, %si
         incw    %bp
         cmpw    $kRows, %bp
         jb      1b
-        pushl   $LineEnd
-        calll   _Z3SayPKcz
-        popl    %eax
-        popal
-        retl
+        movw    $LineEnd, %si
+        jmp     SayNear
 
         .section .rodata.files,"a",@progbits
 FilesLabel:     .asciz  FILES
@@ -194,6 +175,7 @@ FileBases:      .skip   2 * kRows
 Bases:  .skip   4
 Word:   .skip   2
 Next:   .skip   2
+Left:   .skip   1
 State:  .skip   1
 
         .section .note.GNU-stack,"",@progbits
