@@ -50,13 +50,14 @@ Usage:  movw    $UsageText, %si
 /* A Windows DOS box answers INT 2Fh AX=1600h and must never be asked for
    VCPI, so it is told apart before CanRunPrivileged asks. */
 ReportMode:
+        smsw    %ax                     /* PE: virtual-8086 mode */
         movb    $kReal, %bl
-        calll   _ZN8platform15InVirtual86ModeEv
-        testb   %al, %al
+        testb   $1, %al
         jz      1f
+        movw    $0x1600, %ax            /* AL 00h and 80h: no Windows in */
+        int     $0x2F                   /* enhanced mode */
         movb    $kWindows, %bl
-        calll   _ZN8platform15InWindowsDosBoxEv
-        testb   %al, %al
+        testb   $0x7F, %al
         jnz     1f
         movb    $kVcpi, %bl
         calll   _ZN8platform16CanRunPrivilegedEv
@@ -117,8 +118,7 @@ ReportPort:
         xchgw   %ax, %dx
 1:      addw    $8, %dx
         movzwl  %dx, %ebx
-        movl    %ebx, %eax
-        calll   _ZN8platform8InPort32Et
+        inl     %dx, %eax
         movl    %eax, PortValue
         movl    %eax, %edx
         cmpl    $kNothing, %eax
@@ -159,22 +159,23 @@ SettingOfPort:
 
 /* Looked at, never opened: MarkerAbsent tells whether it is absent. */
 ReportMarker:
-        movl    $MarkerPath, %eax
-        movl    $Attributes, %edx
-        calll   _ZN8platform14FileAttributesEPKcPt
+        movw    $0x4300, %ax            /* its attributes, in CX */
+        movw    $MarkerPath, %dx
+        int     $0x21
+        jnc     1f
         movw    $MarkerAbsentLine, %si
         testw   %ax, %ax
-        jnz     1f
-        movw    $MarkerFolder, %si
-        testb   $0x10, Attributes
+        jz      1f
+        incb    MarkerAbsent
+        jmp     SayNear
+1:      movw    $MarkerFolder, %si
+        testb   $0x10, %cl
         jnz     2f
         movw    $MarkerLine, %si
         movw    $Present, %bx
-        testb   $1, Attributes
+        testb   $1, %cl
         jz      2f
         movw    $ReadOnly, %bx
-        jmp     2f
-1:      incb    MarkerAbsent
 2:      jmp     SayNear
 
 /* Measured with the time-stamp counter against the 8254, never derived
@@ -343,7 +344,6 @@ OffNotRun:      .asciz  "block off: ZARMOINI did not run at boot, or ZARMO ran s
         .section .bss.checker,"aw",@nobits
 Epmr:           .skip   4
 PortValue:      .skip   4
-Attributes:     .skip   2
 Mode:           .skip   1
 EpmrRead:       .skip   1
 MarkerAbsent:   .skip   1

@@ -21,10 +21,7 @@
         .section .text.files,"ax",@progbits
         .globl  ReadFiles, ReportFiles
 ReadFiles:
-        movl    $Path, %eax
-        movl    $kCapacity, %edx
-        calll   _ZN8platform13ProgramFolderEPcj
-        movb    %al, Folder
+        callw   ProgramFolder
         movw    $ZARMO_IO_BASE, Files + FILES_REFERENCE
         movb    $1, Files + FILES_AGREE
         movw    $PatchTable, %si
@@ -92,6 +89,46 @@ Row:    callw   OpenRow
         incw    %bp
         cmpw    $kRows, %bp
         jb      Row
+        retw
+
+/* The environment (its segment is the PSP's word at 2Ch) holds strings,
+   each ended by a NUL, then a NUL; from DOS 3 on the word 1 and the
+   program's full path follow. The path goes to Path, at most kCapacity
+   characters of it, and Folder receives its length up to its last
+   backslash, 0 where there is no path or it does not fit. DS points at
+   the environment meanwhile; ES, the program's, receives. */
+ProgramFolder:
+        movw    $kCapacity, %cx         /* CX: the room left */
+        movw    $Path, %di
+        movw    %di, %dx                /* DX: just after the last backslash */
+        pushw   %ds
+        movw    PspEnvironment, %ds
+        xorw    %si, %si
+1:      lodsb
+        testb   %al, %al
+        jz      3f                      /* the empty string: the list's end */
+2:      lodsb
+        testb   %al, %al
+        jnz     2b
+        jmp     1b
+3:      cmpb    $1, (%si)
+        jne     6f
+        incw    %si
+        incw    %si
+4:      jcxz    6f
+        lodsb
+        testb   %al, %al
+        jz      5f
+        stosb
+        decw    %cx
+        cmpb    $'\\', %al
+        jne     4b
+        movw    %di, %dx
+        jmp     4b
+6:      movw    $Path, %dx
+5:      popw    %ds
+        subw    $Path, %dx
+        movb    %dl, Folder
         retw
 
 /* The file of row SI opened for reading: CF and AX as DOS leaves them. */
