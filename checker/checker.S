@@ -125,14 +125,15 @@ ReportPort:
         jne     2f
         movw    $NothingAnswers, %si
         jmp     SayNear
-/* The fields go on the stack last first, as Say takes them. */
+/* The arguments go on the stack last first. */
 2:      movw    $Fields, %si
-3:      movl    %edx, %eax
-        movb    (%si), %cl
-        shrl    %cl, %eax
-        andl    1(%si), %eax
+3:      lodsw
+        movb    %al, %cl
+        movsbl  %ah, %eax
+        movl    %edx, %edi
+        shrl    %cl, %edi
+        andl    %edi, %eax
         pushl   %eax
-        addw    $5, %si
         cmpw    $FieldsEnd, %si
         jb      3b
         callw   SettingOfPort
@@ -141,9 +142,10 @@ ReportPort:
         pushl   %ecx
         pushl   %edx
         pushl   %ebx
-        pushl   $PortLine
-        calll   _Z3SayPKcz
-        addw    $40, %sp
+        movw    %sp, %bp
+        movw    $PortLine, %si
+        callw   SayArgs
+        addw    $36, %sp
         retw
 
 /* The ratio code of PortValue in ECX, its setting in SI, the value in
@@ -210,8 +212,6 @@ ReportClock:
         movw    $WindowsDosBox, %cx
 3:      movw    $Measured, %si
         callw   SayNear
-        cmpl    $kNothing, PortValue
-        je      4f
         cmpb    $0, MarkerAbsent
         je      4f
         movb    PortValue + 1, %al
@@ -222,8 +222,7 @@ ReportClock:
         callw   SettingOfPort
         popl    %eax
         movswl  SETTING_TENTHS(%si), %ecx
-        movl    $10, %edx
-        mull    %edx
+        imull   $10, %eax
         movl    %ecx, %edx
         shrl    %edx
         addl    %edx, %eax
@@ -239,12 +238,13 @@ ReportClock:
 /* The verdict and its exit code in Verdict; before it a Mismatch line
    where the files' bases differ, or differ from the block's. */
 ReportVerdict:
+        cmpb    $0, Processor + PROCESSOR_K6
+        jne     7f
+        movb    $kNoK6, Verdict
         movw    $NoK6, %si
         movw    $kNotK6, %bx
-        movb    $kNoK6, Verdict
-        cmpb    $0, Processor + PROCESSOR_K6
-        je      SayNear
-        movb    $kReady, Verdict
+        jmp     SayNear
+7:
         movb    $0, %ch                 /* CL: the block is on; CH: elsewhere */
         cmpb    $0, EpmrRead
         je      1f
@@ -285,17 +285,12 @@ ReportVerdict:
 
         .section .rodata.checker,"a",@progbits
 /* Where each field of the control port's value lies: the shift, then the
-   mask, the last argument first. */
-Fields: .byte   0
-        .long   31                      /* VIDO */
-        .byte   10
-        .long   1                       /* VIDC */
-        .byte   12
-        .long   0xFFFFFFFF              /* SGTC: all that is left */
-        .byte   8
-        .long   1                       /* BDC's low bit */
-        .byte   9
-        .long   1                       /* and its high one */
+   mask, sign-extended; the last argument first. */
+Fields: .byte   0, 31                   /* VIDO */
+        .byte   10, 1                   /* VIDC */
+        .byte   12, -1                  /* SGTC: all that is left */
+        .byte   8, 1                    /* BDC's low bit */
+        .byte   9, 1                    /* and its high one */
 FieldsEnd:
 kModes: .word   RealMode, VcpiServer, NoVcpiMode, WindowsDosBox
 UsageText:
@@ -329,6 +324,7 @@ TscStill:       .asciz  "the time-stamp counter does not count"
 Measured:       .asciz  CLOCK TENTHS " MHz measured" TEXT TEXT
 Approximate:    .asciz  ", approximate in a "
 Bus:            .asciz  ", bus " TENTHS " MHz at " TEXT "x"
+        .globl  LineEnd, Empty
 LineEnd:        .ascii  CRLF
 Empty:          .byte   0
 NoK6:           .asciz  VERDICT TEXT ": the tools change nothing here" CRLF

@@ -22,8 +22,6 @@
         .globl  ReadFiles, ReportFiles
 ReadFiles:
         callw   ProgramFolder
-        movw    $ZARMO_IO_BASE, Files + FILES_REFERENCE
-        movb    $1, Files + FILES_AGREE
         movw    $PatchTable, %si
         xorw    %bp, %bp                /* BP: the row */
 Row:    callw   OpenRow
@@ -196,16 +194,18 @@ WithBase:       .asciz  TEXT TEXT " " HEX4
 WithReason:     .asciz  TEXT TEXT " " TEXT
 Missing:        .asciz  "missing"
 TooShort:       .asciz  "too short"
-Comma:          .ascii  ", "
-Empty:          .byte   0
-LineEnd:        .asciz  CRLF
+Comma:          .asciz  ", "
+
+        .section .data.files,"aw",@progbits
+/* The shipped base, and agreement, until a file says otherwise. */
+        .globl  Files
+Files:  .word   ZARMO_IO_BASE
+        .byte   0, 1
 
         .section .bss.files,"aw",@nobits
 /* The folder of the status tool and a file name after it. */
 Path:   .skip   kCapacity + 13
 Folder: .skip   1
-        .globl  Files
-Files:  .skip   4
 States: .skip   kRows
         .balign 2
 FileBases:      .skip   2 * kRows

@@ -1,12 +1,12 @@
-/* void Say(const char *format, ...), SayNear
+/* SayNear, SayArgs
 
-   Writes one call's text with a single DOS write: the format's printable
+   Write one call's text with a single DOS write: the format's printable
    characters as they are, CR LF for each LF, a label padded to the value
-   column for each label code, and for each value code its argument in
-   that code's form (line.h lists the codes). gcc passes a variadic call's
-   arguments as dwords on the stack. SayNear, for the assembly, takes the
-   format in SI and up to four arguments in EBX, EDX, ECX and EAX, in this
-   order, by a near call. Both keep every register. */
+   column for each label code, and for each value code its argument, a
+   dword, in that code's form (line.h lists the codes). The format is at
+   SI. SayNear takes up to four arguments in EBX, EDX, ECX and EAX, in
+   this order, and keeps every register; SayArgs takes them from BP on
+   and may change any. */
         .code16
         .set    kValueColumn, 14
         .set    kText, 1
@@ -14,26 +14,17 @@
         .set    kTenths, 6
         .set    kFirstLabel, 0x10
         .section .text.say,"ax",@progbits
-        .globl  _Z3SayPKcz, SayNear
-_Z3SayPKcz:
-        pushal
-        movw    %sp, %bp
-        movw    36(%bp), %si            /* the format */
-        addw    $40, %bp
-        callw   Format
-        popal
-        retl
-
+        .globl  SayNear, SayArgs
 SayNear:
         pushal
         movw    %sp, %bp
         addw    $16, %bp                /* PUSHAD's EBX, EDX, ECX, EAX */
-        callw   Format
+        callw   SayArgs
         popal
         retw
 
-/* The format at SI, the arguments from BP on. */
-Format: movw    $Out, %di
+SayArgs:
+        movw    $Out, %di
 Next:   lodsb
         cmpb    $' ', %al
         jae     Put

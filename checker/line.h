@@ -1,7 +1,6 @@
-// The status lines, written piece by piece from formats: a label code that
-// writes its label padded to the value column, text, LF for the line's end,
-// and a code for each value, taken in turn from the arguments. The codes
-// serve the assembly's formats too.
+// The codes of the status lines' formats, which line.S writes: a label code
+// that writes its label padded to the value column, text, LF for the
+// line's end, and a code for each value, taken in turn from the arguments.
 #pragma once
 
 #define CRLF "\n" // written as CR LF
@@ -24,7 +23,3 @@
 #define FILES "\x16"
 #define MISMATCH "\x17"
 #define VERDICT "\x18"
-
-#ifndef __ASSEMBLER__
-void Say(const char *format, ...);
-#endif
