@@ -239,48 +239,46 @@ ReportClock:
    where the files' bases differ, or differ from the block's. */
 ReportVerdict:
         cmpb    $0, Processor + PROCESSOR_K6
-        jne     7f
+        jne     1f
         movb    $kNoK6, Verdict
         movw    $NoK6, %si
         movw    $kNotK6, %bx
         jmp     SayNear
-7:
-        movb    $0, %ch                 /* CL: the block is on; CH: elsewhere */
-        cmpb    $0, EpmrRead
-        je      1f
-        movb    Epmr, %cl
+/* CL: the block is on, by EPMR where it was read, else by the port. */
+1:      cmpb    $0, EpmrRead
+        jne     2f
+        cmpl    $kNothing, PortValue
+        setne   %cl
+        jmp     3f
+2:      movb    Epmr, %cl
         andb    $1, %cl
-        jz      2f
+        jz      3f
         cmpb    $0, Files + FILES_FOUND
-        je      2f
+        je      3f
         movw    Epmr, %ax
         andw    $0xFFF0, %ax
         cmpw    Files + FILES_REFERENCE, %ax
-        je      2f
-        incb    %ch
-        jmp     2f
-1:      cmpl    $kNothing, PortValue
-        setne   %cl
-2:      movw    $Differ, %bx
+        jne     4f                      /* the files' base is not the block's */
+3:      cmpb    $0, Files + FILES_AGREE
+        jne     5f
+4:      movw    $NotTheBlocks, %bx
         cmpb    $0, Files + FILES_AGREE
-        je      3f
-        movw    $NotTheBlocks, %bx
-        testb   %ch, %ch
-        jz      4f
-3:      movw    $MismatchLine, %si
+        jne     6f
+        movw    $Differ, %bx
+6:      movw    $MismatchLine, %si
         callw   SayNear
         movb    $kBasesDisagree, Verdict
         movw    $Disagree, %bx
-        jmp     6f
-4:      movw    $Ready, %bx
+        jmp     7f
+5:      movw    $Ready, %bx
         testb   %cl, %cl
-        jnz     6f
+        jnz     7f
         movb    $kBlockOff, Verdict
         movw    $OffNoVcpi, %bx
         cmpb    $kNoVcpi, Mode
-        je      6f
+        je      7f
         movw    $OffNotRun, %bx
-6:      movw    $VerdictLine, %si
+7:      movw    $VerdictLine, %si
         jmp     SayNear
 
         .section .rodata.checker,"a",@progbits
