@@ -11,7 +11,6 @@
 #include "zarmo/shipped.h"
 
         .code16
-        .set    kRows, 3
         .set    kZarmowRow, 1           /* the rows: zarmoini, zarmow, zarmowin */
         .set    kCapacity, 80           /* the folder's room in Path */
         .set    kRead, 0                /* a file's states */
@@ -29,7 +28,7 @@ Row:    callw   OpenRow
         jc      3f
         xchgw   %ax, %bx                /* BX: the handle */
         movb    $kRead, State
-        leaw    ROW_POINTS(%si), %di
+        leaw    ROW_POINTS(%si), %di    /* DI: the point; Next: its base */
         movb    ROW_POINT_COUNT(%si), %al
         movb    %al, Left
         movw    $Bases, Next
@@ -46,7 +45,7 @@ Row:    callw   OpenRow
         cmpw    $2, %ax
         je      4f
 2:      movb    $kShort, State
-4:      movw    Word, %ax
+4:      movw    Word, %ax               /* a short file's bases count for nothing */
         subw    POINT_ADDEND(%di), %ax
         xchgw   Next, %di
         stosw
@@ -54,7 +53,7 @@ Row:    callw   OpenRow
         addw    $POINT_SIZE, %di
         decb    Left
         jnz     1b
-        movb    $0x3E, %ah
+        movb    $0x3E, %ah              /* closed */
         int     $0x21
 3:      movb    State, %al
         movb    %al, States(%bp)
@@ -85,7 +84,7 @@ Row:    callw   OpenRow
 9:      movb    $1, Files + FILES_FOUND
 6:      addw    $ROW_SIZE, %si
         incw    %bp
-        cmpw    $kRows, %bp
+        cmpw    $ROWS, %bp
         jb      Row
         retw
 
@@ -183,7 +182,7 @@ ReportFiles:
         movw    $Comma, %bx
         addw    $ROW_SIZE, %si
         incw    %bp
-        cmpw    $kRows, %bp
+        cmpw    $ROWS, %bp
         jb      1b
         movw    $LineEnd, %si
         jmp     SayNear
@@ -206,9 +205,9 @@ Files:  .word   ZARMO_IO_BASE
 /* The folder of the status tool and a file name after it. */
 Path:   .skip   kCapacity + 13
 Folder: .skip   1
-States: .skip   kRows
+States: .skip   ROWS
         .balign 2
-FileBases:      .skip   2 * kRows
+FileBases:      .skip   2 * ROWS
 Bases:  .skip   4
 Word:   .skip   2
 Next:   .skip   2

@@ -16,6 +16,7 @@
     // the same
 
 // The patch table's rows and points, and the multiplier settings.
+#define ROWS 3
 #define ROW_SIZE 28
 #define ROW_POINT_COUNT 8
 #define ROW_POINTS 12
@@ -36,7 +37,8 @@ static_assert(sizeof(TPatchTarget) == ROW_SIZE &&
                   sizeof(TPatchPoint) == POINT_SIZE &&
                   offsetof(TPatchPoint, Addend) == POINT_ADDEND &&
                   offsetof(TPatchPoint, Offset) == 0 &&
-                  offsetof(TPatchTarget, InputName) == 0 && kPatchTargets == 3,
+                  offsetof(TPatchTarget, InputName) == 0 &&
+                  kPatchTargets == ROWS,
               "the patch table's layout that files.S reads");
 static_assert(offsetof(TMultiplierSetting, Tenths) == SETTING_TENTHS &&
                   offsetof(TMultiplierSetting, Label) == SETTING_LABEL,

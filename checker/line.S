@@ -9,10 +9,10 @@
    and may change any. */
         .code16
         .set    kValueColumn, 14
-        .set    kText, 1
+        .set    kText, 1                /* line.h's TEXT, DECIMAL and TENTHS, */
         .set    kDecimal, 2
         .set    kTenths, 6
-        .set    kFirstLabel, 0x10
+        .set    kFirstLabel, 0x10       /* and PROCESSOR, the first label */
         .section .text.say,"ax",@progbits
         .globl  SayNear, SayArgs
 SayNear:
@@ -35,7 +35,7 @@ Next:   lodsb
         testb   %al, %al
         jz      Done
         movzbw  %al, %bx                /* BX: the value code */
-        movl    (%bp), %eax         /* BP: the next argument */
+        movl    (%bp), %eax             /* BP: the next argument */
         addw    $4, %bp
         cmpb    $kText, %bl
         je      Text
