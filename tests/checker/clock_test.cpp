@@ -67,5 +67,24 @@ TEST_F(Clock, RightAfterBootMeasuresThePinsMultiplier) {
     }
 }
 
+// The figures' digits, where the emulated machine makes them exact: a
+// whole number of timer counts at 100 MHz x 5.5 and 133 MHz x 3.0.
+TEST_F(Clock, PrintsTheFiguresToTheTenth) {
+  const struct {
+    double bus;
+    const char *tail, *line;
+  } kExact[] = {
+      {100, " 5.5", "Core clock:   550.0 MHz measured, bus 100.0 MHz at 5.5x"},
+      {133, " 3", "Core clock:   399.0 MHz measured, bus 133.0 MHz at 3.0x"},
+  };
+  for (const auto &c : kExact) {
+    Boot(c.bus, 5.5);
+    ASSERT_EQ(Run("zarmow.exe", c.tail).Outcome, k6emu::Outcome::Exited);
+    k6emu::Result r = Check();
+    EXPECT_NE(r.Stdout.find(std::string(c.line) + "\r\n"), std::string::npos)
+        << r.Stdout;
+  }
+}
+
 } // namespace
 } // namespace zarmo_test
