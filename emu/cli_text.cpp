@@ -35,14 +35,10 @@ bool ParseDecimal(const std::string &text, double *value) {
 
 bool ParseMultiplier(const std::string &text, double *value) {
   double number;
-  if (!ParseDecimal(text, &number))
+  if (!ParseDecimal(text, &number) || !IsMultiplier(number))
     return false;
-  for (double m : kMultiplierByCode)
-    if (number == m) {
-      *value = m;
-      return true;
-    }
-  return false;
+  *value = number;
+  return true;
 }
 
 bool Unescape(const std::string &text, std::string *out) {

@@ -53,6 +53,8 @@ struct PowerState {
 // The multiplier each IBF code (BVC bits 7..5) selects: 4.5 5.0 4.0 5.5 2.0
 // 3.0 6.0 3.5; the board's pins choose one of them at reset.
 extern const double kMultiplierByCode[8];
+// Whether value is one of them.
+bool IsMultiplier(double value);
 
 // The TSC at reset, as if the boot had run for nearly 2^32 core clocks: a
 // measurement soon after carries into EDX, which a program that keeps only

@@ -35,13 +35,6 @@ const uint8_t kBiosTimerCode[] = {
 constexpr uint32_t kBiosTimerLinear = kStubLinear + kBiosTimer;
 constexpr uint32_t kTicks = 0x46C; // 0040:006Ch
 
-bool IsMultiplier(double value) {
-  for (double m : kMultiplierByCode)
-    if (value == m)
-      return true;
-  return false;
-}
-
 } // namespace
 
 // After the vectors: vector 08h's stub jumps to the BIOS's handler and

@@ -15,6 +15,13 @@ namespace k6emu {
 
 const double kMultiplierByCode[8] = {4.5, 5.0, 4.0, 5.5, 2.0, 3.0, 6.0, 3.5};
 
+bool IsMultiplier(double value) {
+  for (double m : kMultiplierByCode)
+    if (value == m)
+      return true;
+  return false;
+}
+
 namespace detail {
 
 Timer::Timer(const Config &config) : busHz_(config.BusMhz * 1e6) {

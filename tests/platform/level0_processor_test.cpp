@@ -116,11 +116,7 @@ TEST_P(NmiAtLevel0, EveryPointReturns) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, NmiAtLevel0, ::testing::ValuesIn(kNmiCases),
                          [](const auto &info) {
-                           std::string name = info.param.name;
-                           for (char &c : name)
-                             if (!isalnum((unsigned char)c))
-                               c = '_';
-                           return name;
+                           return TestName(info.param.name);
                          });
 
 // A 486 without CPUID has the cache bracket: zarmow runs it whole.

@@ -2,6 +2,8 @@
 // case, and what "at level 0" means in a trace.
 #pragma once
 
+#include <ctype.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +12,14 @@
 #include "tests/support/dos_machine.h"
 
 namespace zarmo_test {
+
+// A parameter's name for gtest: its letters and digits, '_' for the rest.
+inline std::string TestName(std::string text) {
+  for (char &c : text)
+    if (!isalnum((unsigned char)c))
+      c = '_';
+  return text;
+}
 
 inline bool IsDriver(const std::string &name) {
   return name.find(".sys") != std::string::npos;

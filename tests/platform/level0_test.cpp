@@ -63,12 +63,8 @@ TEST_P(Level0, UnderVcpiDoesWhatItDoesInRealMode) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, Level0, ::testing::ValuesIn(kPrograms),
                          [](const auto &info) {
-                           std::string name =
-                               std::string(info.param.name) + info.param.tail;
-                           for (char &c : name)
-                             if (!isalnum((unsigned char)c))
-                               c = '_';
-                           return name;
+                           return TestName(std::string(info.param.name) +
+                                           info.param.tail);
                          });
 
 // Without a way to level 0, each program does what it does under a manager
