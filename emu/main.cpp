@@ -1,5 +1,6 @@
 // k6emu: runs a DOS program on the emulated K6-2+ machine from the shell.
 // Only the front end: it reads the options, runs, and prints the report.
+#include <ctype.h>
 #include <getopt.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,7 +23,10 @@ const char kUsage[] =
     "exit status is the program's exit code, or 125 when the run ends\n"
     "otherwise (fault, unsupported call, limit, Ctrl-Break without a\n"
     "handler, a broken VCPI rule, a write outside the memory the program\n"
-    "owns, load error), with \"k6emu: <reason>\" on stderr.\n"
+    "owns, load error), with \"k6emu: <reason>\" on stderr. The environment\n"
+    "ends in PROGRAM's DOS path: C:\\DIR\\NAME.EXE for a file below "
+    "--drive-c,\n"
+    "C:\\NAME.EXE for one outside it.\n"
     "\n"
     "Options:\n"
     "  --drive-c DIR      host folder of C:\\ (default: the current "
@@ -45,13 +49,20 @@ const char kUsage[] =
     "                     (the TSC too) and with BDC = 10b then sets IBF's\n"
     "  --cpu V,F,M[,S]    CPUID vendor, family, model, stepping\n"
     "                     (default: AuthenticAMD,5,13,0)\n"
+    "  --l2 KB            an L2 cache of KB KiB (0-65535; 128 a K6-2+, 256 a\n"
+    "                     K6-III+): CPUID 8000_0000h reports 8000_0006h, "
+    "which\n"
+    "                     gives KB in ECX's high word, 4-way, 32-byte lines\n"
+    "                     (by default the extended leaves read zeros)\n"
     "  --no-cpuid         a 486 without CPUID (EFLAGS.ID not toggleable)\n"
     "  --386              a 386: no CPUID, EFLAGS.ID and AC not toggleable,\n"
     "                     #UD on CPUID, WBINVD, INVD, INVLPG, BSWAP, CMPXCHG,\n"
     "                     XADD, RDTSC, RDMSR, WRMSR; #GP on a MOV to CR0 that\n"
     "                     sets CD or NW\n"
     "  --device \"FILE ARGS\" load FILE as a config.sys driver instead of a\n"
-    "                     program: DEVICE=C:\\FILE ARGS, its INIT request,\n"
+    "                     program: DEVICE=C:\\...\\FILE ARGS (its DOS path, "
+    "as\n"
+    "                     for a PROGRAM), its INIT request,\n"
     "                     strategy then interrupt routine. Prints the\n"
     "                     driver's output, then \"k6emu device: ...\" "
     "(status,\n"
@@ -111,6 +122,20 @@ const char kUsage[] =
     "  --break-at N       Ctrl-Break at the Nth console read that waits for a\n"
     "                     line\n"
     "  --disk-free BYTES  bytes by which writes may still grow files\n"
+    "  --write-fail N     the Nth write (40h) to a file fails with error 1Dh\n"
+    "                     (write fault) and writes nothing\n"
+    "  --attrib PATH=RHSA give the file at the DOS path PATH (which must\n"
+    "                     exist) these attributes at the start: letters of\n"
+    "                     R (read-only, the host's write permission), H\n"
+    "                     (hidden), S (system), A (archive), or none\n"
+    "                     (repeatable)\n"
+    "  --boot-drive X     the boot drive that INT 21h AX=3305h reports\n"
+    "                     (default C); only C: has a folder, so on another\n"
+    "                     every file call fails with error 3\n"
+    "  --kernel NAME      the DOS that INT 21h AH=30h reports: msdos622 "
+    "(6.22,\n"
+    "                     OEM FFh; the default), freedos (7.10, OEM FDh),\n"
+    "                     win98 (7.10, OEM FFh)\n"
     "  --max-handles N    handle table size, handles 0..4 included (default "
     "20)\n"
     "  --max-insns N      instruction limit (default 200000000); each REP\n"
@@ -129,7 +154,10 @@ const char kUsage[] =
     "                     \"k6emu int21 XXh: N\" per INT 21h function,\n"
     "                     \"k6emu elapsed: S s\" (emulated time) and \"k6emu\n"
     "                     interrupts off: U us\" (the longest stretch) to\n"
-    "                     stderr\n"
+    "                     stderr, and \"k6emu attrib PATH=RHSA\" for each "
+    "file\n"
+    "                     given, created, written, renamed or set attributes\n"
+    "                     (its attributes at the end)\n"
     "  --help             this text\n"
     "\n"
     "State file: lines \"epmr 0x...\", \"bvc 0x...\", \"bvc-written "
@@ -210,6 +238,45 @@ k6emu::DeviceForm ParseDeviceForm(const std::string &option,
   Die(option + ": msdos, msdos-bare or freedos, not " + text);
 }
 
+k6emu::DosKernel ParseKernel(const std::string &option,
+                             const std::string &text) {
+  static const struct {
+    const char *name;
+    k6emu::DosKernel kernel;
+  } kKernels[] = {{"msdos622", k6emu::DosKernel::MsDos622},
+                  {"freedos", k6emu::DosKernel::FreeDos},
+                  {"win98", k6emu::DosKernel::Windows98}};
+  for (const auto &k : kKernels)
+    if (text == k.name)
+      return k.kernel;
+  Die(option + ": msdos622, freedos or win98, not " + text);
+}
+
+// The letters of DOS's ATTRIB, in its order, and their bits.
+const struct {
+  char letter;
+  uint8_t bit;
+} kAttributeLetters[] = {{'R', 0x01}, {'H', 0x02}, {'S', 0x04}, {'A', 0x20}};
+
+// PATH=LETTERS, e.g. C:\CONFIG.SYS=RHS; the letters in any order and case.
+k6emu::FileAttributes ParseAttributes(const std::string &option,
+                                      const std::string &text) {
+  size_t equals = text.rfind('=');
+  if (equals == std::string::npos || equals == 0)
+    Die(option + ": PATH=LETTERS (of R, H, S, A), not " + text);
+  k6emu::FileAttributes file{text.substr(0, equals), 0};
+  for (char c : text.substr(equals + 1)) {
+    uint8_t bit = 0;
+    for (const auto &a : kAttributeLetters)
+      if (toupper((unsigned char)c) == a.letter)
+        bit = a.bit;
+    if (!bit)
+      Die(option + ": PATH=LETTERS (of R, H, S, A), not " + text);
+    file.Attributes |= bit;
+  }
+  return file;
+}
+
 k6emu::VcpiFailure ParseVcpiFailure(const std::string &option,
                                     const std::string &text) {
   if (text == "de01")
@@ -261,6 +328,7 @@ enum Option {
   kBvc,
   kState,
   kCpu,
+  kL2,
   kNoCpuid,
   k386,
   kDevice,
@@ -282,6 +350,10 @@ enum Option {
   kBreakAt,
   kDiskFree,
   kMaxHandles,
+  kWriteFail,
+  kAttrib,
+  kBootDrive,
+  kKernel,
   kMaxInsns,
   kBusMhz,
   kPins,
@@ -299,6 +371,7 @@ const option kOptions[] = {
     {"bvc", required_argument, nullptr, kBvc},
     {"state", required_argument, nullptr, kState},
     {"cpu", required_argument, nullptr, kCpu},
+    {"l2", required_argument, nullptr, kL2},
     {"no-cpuid", no_argument, nullptr, kNoCpuid},
     {"386", no_argument, nullptr, k386},
     {"device", required_argument, nullptr, kDevice},
@@ -320,6 +393,10 @@ const option kOptions[] = {
     {"break-at", required_argument, nullptr, kBreakAt},
     {"disk-free", required_argument, nullptr, kDiskFree},
     {"max-handles", required_argument, nullptr, kMaxHandles},
+    {"write-fail", required_argument, nullptr, kWriteFail},
+    {"attrib", required_argument, nullptr, kAttrib},
+    {"boot-drive", required_argument, nullptr, kBootDrive},
+    {"kernel", required_argument, nullptr, kKernel},
     {"max-insns", required_argument, nullptr, kMaxInsns},
     {"bus-mhz", required_argument, nullptr, kBusMhz},
     {"pins", required_argument, nullptr, kPins},
@@ -365,6 +442,9 @@ Options Parse(int argc, char **argv) {
       break;
     case kCpu:
       ParseCpu(name, value, &config.Cpu);
+      break;
+    case kL2:
+      config.Cpu.L2Kib = int(Bounded(name, value, 0, 0xFFFF));
       break;
     case kNoCpuid:
       config.Cpu.HasCpuid = false;
@@ -429,6 +509,20 @@ Options Parse(int argc, char **argv) {
       break;
     case kMaxHandles:
       config.MaxHandles = unsigned(Number(name, value));
+      break;
+    case kWriteFail:
+      config.WriteFailAt = unsigned(Bounded(name, value, 1, UINT32_MAX));
+      break;
+    case kAttrib:
+      config.Attributes.push_back(ParseAttributes(name, value));
+      break;
+    case kBootDrive:
+      if (value.size() != 1 || !isalpha((unsigned char)value[0]))
+        Die(name + ": a drive letter, not " + value);
+      config.BootDrive = char(toupper((unsigned char)value[0]));
+      break;
+    case kKernel:
+      config.Kernel = ParseKernel(name, value);
       break;
     case kMaxInsns:
       config.MaxInstructions = Number(name, value);
@@ -544,6 +638,14 @@ int Report(const Options &o, const k6emu::Result &result) {
         fprintf(stderr, "k6emu int21 %02Xh: %u\n", ah, result.DosCalls[ah]);
     fprintf(stderr, "k6emu elapsed: %.9f s\nk6emu interrupts off: %.3f us\n",
             result.ElapsedSeconds, result.LongestCliMicros);
+    for (const k6emu::FileAttributes &file : result.Attributes) {
+      std::string letters;
+      for (const auto &a : kAttributeLetters)
+        if (file.Attributes & a.bit)
+          letters += a.letter;
+      fprintf(stderr, "k6emu attrib %s=%s\n", file.Path.c_str(),
+              letters.c_str());
+    }
   }
   return exited ? status : 125;
 }
