@@ -238,9 +238,11 @@ void ReadStartups(const TSpan *shells, const uint16_t *shellLines, char drive,
       continue;
     }
     TStartup &startup = config->Startups[i];
-    if (i == config->StartupCount++)
+    if (i == config->StartupCount) {
+      ++config->StartupCount;
       for (uint8_t k = 0; k < kPathLength; ++k)
         startup.Path[k] = path[k];
+    }
     startup.Choices |= (TChoices)(1u << choice);
   }
 }
