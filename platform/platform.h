@@ -121,6 +121,9 @@ uint32_t CountCoreClocks();
 // Each returns 0 or the DOS error code: 2 no such file, 3 no such path or
 // drive, 5 access denied (a rename onto a name that is taken, too).
 uint16_t OpenForRead(const char *name, THandle *handle);
+// Writes every byte: 0, the DOS error code, or 39 (the disk is full) for
+// a short write.
+uint16_t WriteAll(THandle handle, const void *buffer, uint16_t count);
 uint16_t RenameFile(const char *from, const char *to);
 uint16_t DeleteFile(const char *name);
 // The attribute byte: bit 0 read-only, 1 hidden, 2 system, 5 archive.

@@ -13,8 +13,8 @@ constexpr uint8_t kReadOnly = 0x01;
 // Read-only, hidden and system: DOS may refuse to rename a file that has
 // them, so they are taken off for the change and given back after it.
 constexpr uint8_t kKeptAttributes = 0x07;
-// What a short write means; DOS's own code for a full disk.
-constexpr uint16_t kDiskFull = 39;
+// DOS's codes of a full disk (a short write) and a write fault.
+constexpr uint16_t kDiskFull = 39, kWriteFault = 29;
 
 char sBytes[10240];
 boot::TOutput sOutput;
@@ -59,9 +59,9 @@ uint16_t WriteTemporary(const TBootFile &file) {
   platform::THandle handle;
   if (uint16_t error = platform::CreateFile(file.Temp, &handle))
     return error;
-  size_t written = platform::WriteFile(handle, out.Bytes, out.Length);
-  uint16_t error = platform::CloseFile(handle);
-  return written != out.Length ? kDiskFull : error;
+  uint16_t error = platform::WriteAll(handle, out.Bytes, out.Length);
+  uint16_t closed = platform::CloseFile(handle);
+  return error ? error : closed;
 }
 
 void DeleteTemporaries() {
@@ -132,6 +132,9 @@ int FailFile(const char *path, uint16_t error) {
     break;
   case 5:
     Put("access denied");
+    break;
+  case kWriteFault:
+    Put("write fault");
     break;
   case kDiskFull:
     Put("the disk is full");

@@ -146,23 +146,23 @@ void PutChoices(const boot::TConfig &config, boot::TChoices choices) {
 // certainty.
 int Refuse(const char *path, boot::TDoubt doubt, uint16_t line) {
   static const char *const kDoubts[] = {
-      "", "longer than DOS takes",
-      "the start-up file is on another drive than the boot drive",
+      "", "longer than DOS takes", "a start-up file on another drive",
       "a menu ZARMOSET does not understand",
-      "the shell runs no start-up file (no /P)"};
+      "a shell that runs no start-up file (no /P)"};
   Put(path);
   Put(" line ");
   PutNumber(line);
   Put(": ");
   Put(kDoubts[(uint8_t)doubt]);
-  Say(". Nothing changed.");
-  Put("By hand, put ");
+  Say(".");
+  Put("Nothing changed. By hand, put ");
   Put(sCom);
-  Say(" right after @ECHO OFF (or first)");
-  Put("in each start-up file, and DEVICE=");
+  Show();
+  Say("right after @ECHO OFF (or first) in each start-up file, and");
+  Put("DEVICE=");
   Put(sFolder);
-  Say("ZARMOINI.SYS right before");
-  Say("the line of each memory manager that offers no VCPI.");
+  Say("ZARMOINI.SYS right before the line of each");
+  Say("memory manager that offers no VCPI.");
   return kRefused;
 }
 
@@ -173,64 +173,60 @@ bool OffersNoVcpi(const boot::TManager &manager) {
   return sManager == platform::MemoryManager::NoVcpi || manager.NoVcpiByOptions;
 }
 
+void PutLine(uint16_t number) {
+  Put("  line ");
+  PutNumber(number);
+  Put(": ");
+}
+
 // Why the configuration file needs a line before each manager, or none.
-void ExplainManagers(const char *path) {
-  if (!sConfig.ManagerCount) {
-    Put(path);
-    Say(": no memory manager, so no line is needed there.");
-  }
+void ExplainManagers() {
+  if (!sConfig.ManagerCount)
+    Say("  No memory manager is loaded here, so no line is needed.");
   for (uint8_t i = 0; i < sConfig.ManagerCount; ++i) {
     const boot::TManager &m = sConfig.Managers[i];
-    Put(path);
-    Put(" line ");
-    PutNumber(m.Line);
-    Put(": ");
+    PutLine(m.Line);
     Put(m.Name);
-    Say(OffersNoVcpi(m) ? " offers no VCPI: ZARMOINI.SYS must run before it."
-                        : " offers VCPI: no line is needed before it.");
+    Say(m.NoVcpiByOptions ? " offers no VCPI, by its options."
+        : OffersNoVcpi(m) ? " may be the one running, which offers no VCPI."
+                          : " offers VCPI, so no line is needed before it.");
   }
 }
 
-// The lines the change adds, taken out or put in, each with its reason;
-// whether any file changes.
+// The lines the change adds, taken out or put in, file by file, each with
+// its reason; whether any file changes.
 bool ShowPlan() {
   bool any = false;
   for (uint8_t i = 0; i < FileCount; ++i) {
     TBootFile &file = Files[i];
-    if (i == 0 && Options.Mode != TMode::Uninstall)
-      ExplainManagers(file.Path);
     const boot::TOutput &out = RenderFile(file);
     file.Changes = out.Length != file.Old.Length ||
                    __builtin_memcmp(out.Bytes, file.Old.Bytes, out.Length);
-    if (out.Overflow) {
-      Put(file.Path);
-      Say(": too large to change here; nothing changed.");
+    Put(file.Path);
+    Say(out.Overflow   ? ": too large to change here; nothing changed."
+        : file.Changes ? ":"
+                       : ": no change.");
+    if (out.Overflow)
       return false;
-    }
-    if (!file.Changes) {
-      Put(file.Path);
-      Say(": no change.");
-      continue;
-    }
-    any = true;
-    for (uint8_t k = 0; k < out.ChangeCount; ++k) {
+    if (i == 0 && Options.Mode != TMode::Uninstall)
+      ExplainManagers();
+    any = any || file.Changes;
+    for (uint8_t k = 0; file.Changes && k < out.ChangeCount; ++k) {
       const boot::TChange &change = out.Changes[k];
-      Put(file.Path);
-      Put(" line ");
-      PutNumber(change.Line);
-      Put(change.Added ? ": add " : ": remove ");
+      PutLine(change.Line);
+      Put(change.Added ? "add " : "remove ");
       Put(change.Prefix);
       Put(change.Text);
       Show();
       Say(!change.Added ? Options.Mode == TMode::Uninstall
-                              ? "  /U takes the suite's lines out."
-                              : "  The new line replaces it."
+                              ? "    /U takes the suite's lines out."
+                              : "    The new line replaces it."
           : change.Text.Text == sCom
-              ? "  Right after @ECHO OFF, or first, it runs in every choice "
-                "and before Windows."
+              ? "    Right after @ECHO OFF (or first): every choice runs it, "
+                "before Windows."
           : change.Text.Text == sWow
-              ? "  It starts the machine at that multiplier."
-              : "  It switches the block on before that manager starts.");
+              ? "    It starts the machine at that multiplier."
+              : "    It switches the block on before that manager starts.");
     }
   }
   return any;
@@ -343,7 +339,7 @@ int RunSetup(const char *tail, size_t length) {
     Put("Start-up file: ");
     Put(file.Path);
     PutChoices(sConfig, sConfig.Startups[i].Choices);
-    Show();
+    Say(file.Exists ? "" : ", none yet");
   }
   if (sConfig.Doubt != boot::TDoubt::None)
     return Refuse(config.Path, sConfig.Doubt, sConfig.DoubtLine);

@@ -18,6 +18,12 @@ uint16_t OpenForRead(const char *name, THandle *handle) {
   return error;
 }
 
+uint16_t WriteAll(THandle handle, const void *buffer, uint16_t count) {
+  uint16_t error;
+  uint16_t written = dos::Write((uint16_t)handle, buffer, count, &error);
+  return error ? error : written != count ? 39 : 0;
+}
+
 // ES is DS already: the tiny model's one segment.
 uint16_t RenameFile(const char *from, const char *to) {
   uint16_t ax = 0x5600;
