@@ -361,9 +361,9 @@ int RunSetup(const char *tail, size_t length) {
     Say("ZARMOSET /I makes these changes.");
     return kDone;
   }
-  if (Options.Mode == TMode::Install && !k6 && !Options.Force) {
+  if (!k6 && !Options.Force) {
     Say("This is not a K6-2+ or K6-III+, where the suite changes nothing:");
-    Say("nothing changed. ZARMOSET /I /F changes the files all the same.");
+    Say("nothing changed. /F changes the files all the same.");
     return kRefused;
   }
   return ApplyChanges(Options.ReadOnly);
