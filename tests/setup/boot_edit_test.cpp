@@ -57,6 +57,17 @@ const EditCase kCases[] = {
      "devicehigh=C:\\DOS\\EMM386.EXE\r\n"},
 };
 
+// The new bytes of an edit into a buffer of this capacity.
+std::string Render(const boot::TText &text, const boot::TEdit &edit,
+                   uint16_t capacity, boot::TOutput *out) {
+  std::string buffer(capacity, '\0');
+  *out = {};
+  out->Bytes = buffer.data();
+  out->Capacity = capacity;
+  boot::Render(text, edit, out);
+  return buffer.substr(0, out->Length);
+}
+
 // The edit zarmoset makes of a file with these bytes: /I with 5.5, or /U.
 std::string Edit(const EditCase &c, const std::string &bytes, bool install,
                  std::string *changes = nullptr) {
@@ -77,16 +88,13 @@ std::string Edit(const EditCase &c, const std::string &bytes, bool install,
     edit.Lines[edit.Count++] = {
         batch.InsertAt, {}, {kWow.data(), (uint16_t)kWow.size()}};
   }
-  char buffer[1024];
-  boot::TOutput out = {};
-  out.Bytes = buffer;
-  out.Capacity = sizeof buffer;
-  boot::Render(text, edit, &out);
+  boot::TOutput out;
+  std::string rendered = Render(text, edit, 1024, &out);
   EXPECT_FALSE(out.Overflow);
   for (int i = 0; changes && i < out.ChangeCount; ++i)
     *changes += (i ? " " : "") + std::string(out.Changes[i].Added ? "+" : "-") +
                 std::to_string(out.Changes[i].Line);
-  return std::string(buffer, out.Length);
+  return rendered;
 }
 
 class EditsBootFile : public ::testing::TestWithParam<EditCase> {};
@@ -110,13 +118,10 @@ TEST(EditsBootFile, ReportsOverflow) {
   std::string old(100, 'x');
   boot::TText text = {old.data(), (uint16_t)old.size()};
   boot::TEdit edit = {false, 1, {{0, {}, {"C:\\ZARMOINI.COM", 15}}}};
-  char buffer[110];
-  boot::TOutput out = {};
-  out.Bytes = buffer;
-  out.Capacity = sizeof buffer;
-  boot::Render(text, edit, &out);
+  boot::TOutput out;
+  EXPECT_EQ(Render(text, edit, 110, &out),
+            "C:\\ZARMOINI.COM\r\n" + old.substr(0, 110 - 17));
   EXPECT_TRUE(out.Overflow);
-  EXPECT_EQ(out.Length, sizeof buffer);
 }
 
 } // namespace
