@@ -12,6 +12,8 @@
 // could not be read or written, nothing changed; changed, but a file read
 // back wrong.
 constexpr int kDone = 0, kRefused = 1, kFileError = 2, kReadBack = 3;
+// DOS's "insufficient memory": a file too large for the program's buffers.
+constexpr uint16_t kNoRoom = 8;
 
 // A boot file and what becomes of it: its old bytes, the edit, and the
 // names its change goes through.

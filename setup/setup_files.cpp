@@ -133,6 +133,9 @@ int FailFile(const char *path, uint16_t error) {
   case 5:
     Put("access denied");
     break;
+  case kNoRoom:
+    Put("too large to change here");
+    break;
   case kWriteFault:
     Put("write fault");
     break;
@@ -155,12 +158,11 @@ int ApplyChanges(bool readOnlyConsent) {
     TBootFile &file = Files[i];
     if (!file.Changes)
       continue;
+    // A file made afresh has nothing to keep and no attributes.
     const char *refusal = nullptr;
-    if (!file.Exists)
-      ;
-    else if ((file.Attributes & kReadOnly) && !readOnlyConsent)
+    if (file.Exists && (file.Attributes & kReadOnly) && !readOnlyConsent)
       refusal = ": read-only; ZARMOSET /R changes it all the same";
-    else if (!PickBackup(file))
+    else if (file.Exists && !PickBackup(file))
       refusal = ": every backup name from .Z00 to .Z99 is taken";
     if (refusal) {
       Put(file.Path);

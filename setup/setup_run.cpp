@@ -93,7 +93,7 @@ uint16_t Load(TBootFile &file) {
       (uint16_t)platform::ReadFile(handle, sPool + sPoolUsed, room, &error);
   platform::CloseFile(handle);
   if (!error && file.Old.Length == room)
-    error = 8; // no room: DOS's "insufficient memory"
+    error = kNoRoom;
   sPoolUsed = (uint16_t)(sPoolUsed + file.Old.Length);
   return error ? error : platform::GetAttributes(file.Path, &file.Attributes);
 }
@@ -203,11 +203,7 @@ bool ShowPlan() {
     file.Changes = out.Length != file.Old.Length ||
                    __builtin_memcmp(out.Bytes, file.Old.Bytes, out.Length);
     Put(file.Path);
-    Say(out.Overflow   ? ": too large to change here; nothing changed."
-        : file.Changes ? ":"
-                       : ": no change.");
-    if (out.Overflow)
-      return false;
+    Say(file.Changes ? ":" : ": no change.");
     if (i == 0 && Options.Mode != TMode::Uninstall)
       ExplainManagers();
     any = any || file.Changes;
@@ -353,6 +349,9 @@ int RunSetup(const char *tail, size_t length) {
     ComposeLines(base);
   }
   PlanEdits(batches);
+  for (uint8_t i = 0; i < FileCount; ++i)
+    if (RenderFile(Files[i]).Overflow)
+      return FailFile(Files[i].Path, kNoRoom);
   if (!ShowPlan()) {
     Say("Nothing to change.");
     return kDone;
