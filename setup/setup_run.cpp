@@ -44,6 +44,7 @@ const char kUsage[] =
     "  /F                changes the files on another processor too" CRLF CRLF
     "Each file changed keeps a backup, NAME.Z00 to NAME.Z99." CRLF;
 
+// Writes a text of several lines, such as the usage text, in one call.
 void Print(const char *text) { platform::WriteOut(text, Length(text)); }
 
 // A multiplier as any of the forms ZARMOW takes, given as its label.
@@ -129,6 +130,8 @@ void PutKernel() {
   Show();
 }
 
+// The menu choices that run a start-up file, by their numbers: FreeDOS's
+// digits, or MS-DOS's MENUITEMs counted from 1.
 void PutChoices(const boot::TConfig &config, boot::TChoices choices) {
   if ((choices & config.Menu) == config.Menu) {
     Put(", every choice");

@@ -5,6 +5,7 @@
 
 #include <stdio.h>
 
+#include <map>
 #include <string>
 
 #include "setup/boot_reader.h"
@@ -147,5 +148,46 @@ TEST_P(ReadsBatch, FindsThePlaceAndZarmoini) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadsBatch, ::testing::ValuesIn(kBatchCases),
                          [](const auto &info) { return info.param.Name; });
+
+// What a status tool asks: FreeDOS's FDCONFIG.SYS beside a CONFIG.SYS it
+// ignores, a start-up file per choice, and where ZARMOINI.COM runs.
+std::map<std::string, std::string> sDisk;
+
+bool ReadFromDisk(const char *path, char *buffer, uint16_t capacity,
+                  uint16_t *length) {
+  auto file = sDisk.find(path);
+  *length = 0;
+  if (file == sDisk.end())
+    return false;
+  *length = (uint16_t)std::min<size_t>(capacity, file->second.size());
+  file->second.copy(buffer, *length);
+  return true;
+}
+
+TEST(ReadsBootFiles, AsTheRunningKernelReadsThem) {
+  sDisk = {{"C:\\CONFIG.SYS", "SHELL=C:\\COMMAND.COM /P=C:\\DOS.BAT\r\n"},
+           {"C:\\FDCONFIG.SYS",
+            "1?SHELL=COMMAND.COM /P=C:\\ONE.BAT\r\n2?SHELL=COMMAND.COM /P\r\n"
+            "1?DEVICE=C:\\ZARMO\\ZARMOINI.SYS\r\n"},
+           {"C:\\ONE.BAT", "@ECHO OFF\r\nC:\\ZARMO\\ZARMOINI.COM\r\n"},
+           {"C:\\AUTOEXEC.BAT", "@ECHO OFF\r\n"}};
+  char buffer[512];
+  boot::TBootFiles files;
+  boot::ReadBootFiles('C', kFreeDos, ReadFromDisk, buffer, sizeof buffer,
+                      &files);
+  EXPECT_STREQ(files.Config.Path, "C:\\FDCONFIG.SYS");
+  ASSERT_EQ(files.Config.StartupCount, 2);
+  EXPECT_STREQ(files.Config.Startups[0].Path, "C:\\ONE.BAT");
+  EXPECT_EQ(files.ComLine[0], 2);
+  EXPECT_STREQ(files.Config.Startups[1].Path, "C:\\AUTOEXEC.BAT");
+  EXPECT_EQ(files.ComLine[1], 0);
+  EXPECT_EQ(files.Config.SysLine, 3);
+
+  boot::ReadBootFiles('C', kMsDos, ReadFromDisk, buffer, sizeof buffer, &files);
+  EXPECT_STREQ(files.Config.Path, "C:\\CONFIG.SYS");
+  ASSERT_EQ(files.Config.StartupCount, 1);
+  EXPECT_STREQ(files.Config.Startups[0].Path, "C:\\DOS.BAT");
+  EXPECT_EQ(files.ComLine[0], 0);
+}
 
 } // namespace
