@@ -337,7 +337,7 @@ void ReadBatch(const TText &text, TBatch *batch) {
   }
 }
 
-bool IsSuiteLine(TSpan line, bool config) {
+bool IsSuiteLine(const TSpan &line, bool config) {
   TSpan options;
   return IsSuiteProgram(config ? DriverOf(Parse(line), &options)
                                : CommandOf(line));

@@ -79,7 +79,7 @@ void ReadBatch(const TText &text, TBatch *batch);
 
 // Whether a line runs one of the suite's programs: in a configuration file
 // a DEVICE= line, in a batch file a command.
-bool IsSuiteLine(TSpan line, bool config);
+bool IsSuiteLine(const TSpan &line, bool config);
 
 // Reads a whole file into buffer; false with length 0 when it does not
 // exist.

@@ -18,16 +18,18 @@ bool IsStop(char c, const char *stops) {
 }
 
 // Fills line from its start: the characters up to LF, a CR before it left
-// out, or up to the end of the lines.
+// out, or up to a Ctrl-Z or the end of the text. Lines start before the
+// first Ctrl-Z, so the first one met is the end of the lines.
 bool MeasureLine(const TText &text, TLine *line) {
-  uint16_t end = LinesEnd(text);
-  if (line->Start >= end)
-    return false;
   uint16_t i = line->Start;
-  while (i < end && text.Bytes[i] != '\n')
+  while (i < text.Length && text.Bytes[i] != '\n' &&
+         text.Bytes[i] != kEndOfFile)
     ++i;
-  line->Next = i < end ? (uint16_t)(i + 1) : end;
-  if (i < end && i > line->Start && text.Bytes[i - 1] == '\r')
+  if (i == line->Start && (i == text.Length || text.Bytes[i] == kEndOfFile))
+    return false;
+  bool lineEnd = i < text.Length && text.Bytes[i] == '\n';
+  line->Next = (uint16_t)(i + lineEnd);
+  if (lineEnd && i > line->Start && text.Bytes[i - 1] == '\r')
     --i;
   line->Length = (uint16_t)(i - line->Start);
   return true;
@@ -62,12 +64,13 @@ TSpan SpanOf(const TText &text, const TLine &line) {
   return {text.Bytes + line.Start, line.Length};
 }
 
-TSpan SkipBlanks(TSpan span) {
-  while (span.Length && IsBlank(*span.Text)) {
-    ++span.Text;
-    --span.Length;
+TSpan SkipBlanks(const TSpan &span) {
+  TSpan rest = span;
+  while (rest.Length && IsBlank(*rest.Text)) {
+    ++rest.Text;
+    --rest.Length;
   }
-  return span;
+  return rest;
 }
 
 TSpan TakeWord(TSpan *span, const char *stops) {
@@ -80,7 +83,7 @@ TSpan TakeWord(TSpan *span, const char *stops) {
   return word;
 }
 
-bool IsWord(TSpan span, const char *word) {
+bool IsWord(const TSpan &span, const char *word) {
   uint16_t i = 0;
   for (; i < span.Length; ++i)
     if (!word[i] || Upper(span.Text[i]) != word[i])
@@ -88,7 +91,7 @@ bool IsWord(TSpan span, const char *word) {
   return !word[i];
 }
 
-TSpan BaseName(TSpan path) {
+TSpan BaseName(const TSpan &path) {
   TSpan base = path;
   for (uint16_t i = 0; i < path.Length; ++i)
     if (path.Text[i] == '\\' || path.Text[i] == ':')
@@ -96,7 +99,7 @@ TSpan BaseName(TSpan path) {
   return base;
 }
 
-bool SameText(TSpan a, TSpan b) {
+bool SameText(const TSpan &a, const TSpan &b) {
   if (a.Length != b.Length)
     return false;
   for (uint16_t i = 0; i < a.Length; ++i)
@@ -105,7 +108,7 @@ bool SameText(TSpan a, TSpan b) {
   return true;
 }
 
-bool HasStem(TSpan path, const char *file) {
+bool HasStem(const TSpan &path, const char *file) {
   TSpan base = BaseName(path);
   uint16_t i = 0;
   while (i < base.Length && base.Text[i] != '.' && file[i] != '.' &&
@@ -117,7 +120,7 @@ bool HasStem(TSpan path, const char *file) {
 // The shipped list names every program once, beside the manual; a line
 // runs one of them whatever extension it gives, or none, as COMMAND.COM
 // finds it either way.
-bool IsSuiteProgram(TSpan path) {
+bool IsSuiteProgram(const TSpan &path) {
   static const char *const kShipped[] = {ZARMO_SHIPPED_FILES};
   for (const char *file : kShipped)
     if (HasStem(path, file) && !HasStem(path, "README."))

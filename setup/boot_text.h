@@ -43,21 +43,21 @@ struct TSpan {
 
 TSpan SpanOf(const TText &text, const TLine &line);
 // Drops blanks and tabs at the front.
-TSpan SkipBlanks(TSpan span);
+TSpan SkipBlanks(const TSpan &span);
 // The first word, up to a blank, a tab or any of the stops; span then
 // holds the rest.
 TSpan TakeWord(TSpan *span, const char *stops = "");
 // Whether the span is the word, ignoring case; the word is upper case.
-bool IsWord(TSpan span, const char *word);
+bool IsWord(const TSpan &span, const char *word);
 // The file name after the last \ or : of a path.
-TSpan BaseName(TSpan path);
+TSpan BaseName(const TSpan &path);
 
 // Whether two spans hold the same text, ignoring case.
-bool SameText(TSpan a, TSpan b);
+bool SameText(const TSpan &a, const TSpan &b);
 // Whether a path names the program of a file name: the same base name up
 // to its extension, ignoring case.
-bool HasStem(TSpan path, const char *file);
+bool HasStem(const TSpan &path, const char *file);
 // Whether the program a path names is one of the suite's.
-bool IsSuiteProgram(TSpan path);
+bool IsSuiteProgram(const TSpan &path);
 
 } // namespace boot

@@ -13,7 +13,7 @@ struct {
 
 } // namespace
 
-void Put(boot::TSpan span) {
+void Put(const boot::TSpan &span) {
   for (uint16_t i = 0; i < span.Length && Line.Length < sizeof Line.Text - 2;
        ++i)
     Line.Text[Line.Length++] = span.Text[i];

@@ -10,7 +10,7 @@
 #define CRLF "\r\n"
 
 void Put(const char *text);
-void Put(boot::TSpan span);
+void Put(const boot::TSpan &span);
 void PutNumber(uint16_t n);
 void PutHex(uint16_t n); // four digits
 // Writes the line put together so far, with CR LF, and starts a new one.
