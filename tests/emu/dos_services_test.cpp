@@ -307,10 +307,16 @@ const DosCase kDosCases[] = {
      "d 4301 0 6 'data.txt;j 'moved.txt;d 5600 0 0 'data.txt;"
      "d 4300 0 0 'moved.txt;d 3C00 0 0 'data.txt;d 4300 0 0 'data.txt",
      {{0, -1}, {0, -1}, {0, -1, 6}, {0, 5}, {0, -1, 0x20}}},
+    {"a file renamed while open gets the archive bit of its writes",
+     "d 3D01 0 0 'data.txt;j 'moved.txt;d 5600 0 0 'data.txt;d 4000 5 1 'x;"
+     "d 4300 0 0 'moved.txt",
+     {{0, 5}, {0, -1}, {0, 1}, {0, -1, 0x20}},
+     nullptr,
+     {{"moved.txt", "x123456789"}}},
     {"a deleted file's attributes go with it",
-     "d 4301 0 6 'data.txt;d 4100 0 0 'data.txt;d 3C00 0 0 'data.txt;"
-     "d 4300 0 0 'data.txt",
-     {{0, -1}, {0, -1}, {0, 5}, {0, -1, 0x20}}},
+     "d 4301 0 6 'data.txt;d 4100 0 0 'data.txt;j 'data.txt;d 5600 0 0 "
+     "'ro.txt;d 4300 0 0 'data.txt",
+     {{0, -1}, {0, -1}, {0, -1}, {0, -1, 1}}},
     {"device information",
      "d 4400 0 0;d 4400 1 0;d 4400 2 0;d 3D00 0 0 'data.txt;d 4400 5 0;"
      "d 4400 9 0",
