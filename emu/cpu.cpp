@@ -414,7 +414,7 @@ void Machine::Cpuid() {
     memcpy(&regs[1], vendor, 4);
     memcpy(&regs[3], vendor + 4, 4);
     memcpy(&regs[2], vendor + 8, 4);
-  } else if (extended && leaf == 0x80000006) {
+  } else if (extended && leaf == 0x80000006 && cpu.L2Kib > 0) {
     // The L2 cache as the K6-III+ and K6-2+ describe theirs: the size in
     // KiB, 4-way (4), two 32-byte lines per tag.
     regs[2] = uint32_t(cpu.L2Kib) << 16 | 0x4220;

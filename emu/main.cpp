@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <utility>
 
 #include "emu/cli_text.h"
 #include "emu/machine.h"
@@ -224,33 +225,30 @@ void ParseCpu(const std::string &option, const std::string &text,
   cpu->Stepping = n == 4 ? uint8_t(Number(option, parts[3])) : 0;
 }
 
-k6emu::DeviceForm ParseDeviceForm(const std::string &option,
-                                  const std::string &text) {
-  static const struct {
-    const char *name;
-    k6emu::DeviceForm form;
-  } kForms[] = {{"msdos", k6emu::DeviceForm::MsDos},
-                {"msdos-bare", k6emu::DeviceForm::MsDosBare},
-                {"freedos", k6emu::DeviceForm::FreeDos}};
-  for (const auto &f : kForms)
-    if (text == f.name)
-      return f.form;
-  Die(option + ": msdos, msdos-bare or freedos, not " + text);
+// The value of the name text among choices; any other ends the run with
+// the names allowed.
+template <typename Value, size_t N>
+Value Choose(const std::string &option, const std::string &text,
+             const std::pair<const char *, Value> (&choices)[N]) {
+  std::string names;
+  for (size_t i = 0; i < N; ++i) {
+    if (text == choices[i].first)
+      return choices[i].second;
+    names += (i == 0 ? "" : i + 1 == N ? " or " : ", ");
+    names += choices[i].first;
+  }
+  Die(option + ": " + names + ", not " + text);
 }
 
-k6emu::DosKernel ParseKernel(const std::string &option,
-                             const std::string &text) {
-  static const struct {
-    const char *name;
-    k6emu::DosKernel kernel;
-  } kKernels[] = {{"msdos622", k6emu::DosKernel::MsDos622},
-                  {"freedos", k6emu::DosKernel::FreeDos},
-                  {"win98", k6emu::DosKernel::Windows98}};
-  for (const auto &k : kKernels)
-    if (text == k.name)
-      return k.kernel;
-  Die(option + ": msdos622, freedos or win98, not " + text);
-}
+const std::pair<const char *, k6emu::DeviceForm> kDeviceForms[] = {
+    {"msdos", k6emu::DeviceForm::MsDos},
+    {"msdos-bare", k6emu::DeviceForm::MsDosBare},
+    {"freedos", k6emu::DeviceForm::FreeDos}};
+
+const std::pair<const char *, k6emu::DosKernel> kKernels[] = {
+    {"msdos622", k6emu::DosKernel::MsDos622},
+    {"freedos", k6emu::DosKernel::FreeDos},
+    {"win98", k6emu::DosKernel::Windows98}};
 
 // The letters of DOS's ATTRIB, in its order, and their bits.
 const struct {
@@ -277,14 +275,8 @@ k6emu::FileAttributes ParseAttributes(const std::string &option,
   return file;
 }
 
-k6emu::VcpiFailure ParseVcpiFailure(const std::string &option,
-                                    const std::string &text) {
-  if (text == "de01")
-    return k6emu::VcpiFailure::De01;
-  if (text == "de0c")
-    return k6emu::VcpiFailure::De0c;
-  Die(option + ": de01 or de0c, not " + text);
-}
+const std::pair<const char *, k6emu::VcpiFailure> kVcpiFailures[] = {
+    {"de01", k6emu::VcpiFailure::De01}, {"de0c", k6emu::VcpiFailure::De0c}};
 
 // client:N, server-in or server-out.
 void ParseNmi(const std::string &option, const std::string &text,
@@ -457,7 +449,7 @@ Options Parse(int argc, char **argv) {
       o.device = value;
       break;
     case kDeviceForm:
-      config.DeviceForm = ParseDeviceForm(name, value);
+      config.DeviceForm = Choose(name, value, kDeviceForms);
       break;
     case kV86:
       config.Cpu.Virtual86 = true;
@@ -466,7 +458,7 @@ Options Parse(int argc, char **argv) {
       config.Vcpi = true;
       break;
     case kVcpiFail:
-      config.VcpiFail = ParseVcpiFailure(name, value);
+      config.VcpiFail = Choose(name, value, kVcpiFailures);
       break;
     case kVcpiBusyTss:
       config.VcpiBusyTss = true;
@@ -522,7 +514,7 @@ Options Parse(int argc, char **argv) {
       config.BootDrive = char(toupper((unsigned char)value[0]));
       break;
     case kKernel:
-      config.Kernel = ParseKernel(name, value);
+      config.Kernel = Choose(name, value, kKernels);
       break;
     case kMaxInsns:
       config.MaxInstructions = Number(name, value);
