@@ -6,6 +6,7 @@ namespace boot {
 
 namespace {
 
+// Adds bytes to the new text as far as they fit; the rest marks overflow.
 void Put(TOutput *out, const char *bytes, uint16_t count) {
   for (uint16_t i = 0; i < count; ++i)
     if (out->Length < out->Capacity)
@@ -14,6 +15,7 @@ void Put(TOutput *out, const char *bytes, uint16_t count) {
       out->Overflow = true;
 }
 
+// Records a line added or removed for the plan, as far as there is room.
 void Note(TOutput *out, bool added, uint16_t line, TSpan prefix, TSpan text) {
   if (out->ChangeCount < sizeof out->Changes / sizeof out->Changes[0])
     out->Changes[out->ChangeCount++] = {added, line, prefix, text};

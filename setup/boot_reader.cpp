@@ -16,12 +16,16 @@ struct TStatement {
   bool Header;
 };
 
+// The span past its first count characters.
 TSpan Skip(TSpan span, uint16_t count) {
   return {span.Text + count, (uint16_t)(span.Length - count)};
 }
 
+// Whether the span's first character is c.
 bool StartsWith(TSpan span, char c) { return span.Length && *span.Text == c; }
 
+// Takes a line apart; "!" and FreeDOS's "?" after the name (which asks at
+// boot) change nothing of what the line does when it runs.
 TStatement Parse(TSpan line) {
   TStatement s = {};
   TSpan rest = SkipBlanks(line);
@@ -84,6 +88,7 @@ TSpan CommandOf(TSpan line) {
   return word;
 }
 
+// Whether a driver's options hold this word, ignoring case.
 bool HasOption(TSpan options, const char *option) {
   while (options.Length) {
     TSpan word = TakeWord(&options);
@@ -126,6 +131,7 @@ uint8_t BlockOf(TBlocks *blocks, TSpan name) {
   return blocks->Count++;
 }
 
+// Keeps the first doubt, which is the one the user meets first.
 void Doubt(TConfig *config, TDoubt doubt, uint16_t line) {
   if (config->Doubt == TDoubt::None) {
     config->Doubt = doubt;
@@ -211,6 +217,7 @@ bool StartupOf(TSpan shell, char drive, char *path, TDoubt *doubt) {
   return true;
 }
 
+// Paths are upper case already, so they compare byte for byte.
 bool SamePath(const char *a, const char *b) {
   while (*a && *a == *b)
     ++a, ++b;

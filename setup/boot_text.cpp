@@ -10,6 +10,7 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 32) : c; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Whether c is one of the characters that end a word here.
 bool IsStop(char c, const char *stops) {
   for (; *stops; ++stops)
     if (c == *stops)

@@ -43,13 +43,6 @@ void PutNumber(uint16_t n) {
   Put({digits + 5 - count, count});
 }
 
-void PutHex(uint16_t n) {
-  char digits[4];
-  for (int i = 3; i >= 0; --i, n >>= 4)
-    digits[i] = "0123456789ABCDEF"[n & 15];
-  Put({digits, 4});
-}
-
 void Show() {
   Line.Text[Line.Length++] = '\r';
   Line.Text[Line.Length++] = '\n';

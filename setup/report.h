@@ -12,7 +12,6 @@
 void Put(const char *text);
 void Put(const boot::TSpan &span);
 void PutNumber(uint16_t n);
-void PutHex(uint16_t n); // four digits
 // Writes the line put together so far, with CR LF, and starts a new one.
 void Show();
 // Puts text and shows the line.

@@ -54,6 +54,7 @@ bool Emptied(const TBootFile &file) {
   return file.Exists && RenderFile(file).Length == 0;
 }
 
+// The new bytes into the temporary file; a short write is a full disk.
 uint16_t WriteTemporary(const TBootFile &file) {
   const boot::TOutput &out = RenderFile(file);
   platform::THandle handle;
@@ -64,6 +65,8 @@ uint16_t WriteTemporary(const TBootFile &file) {
   return error ? error : closed;
 }
 
+// After a failure no temporary file may stay behind; one never made
+// costs a refused delete.
 void DeleteTemporaries() {
   for (uint8_t i = 0; i < FileCount; ++i)
     if (Files[i].Changes)
@@ -88,6 +91,7 @@ bool ReadsBack(const TBootFile &file) {
   return same && !error && at == out.Length;
 }
 
+// What became of a file, with the backup's name where there is one.
 void ReportChange(const TBootFile &file, const char *what) {
   Put(file.Path);
   Put(what);

@@ -176,6 +176,7 @@ bool OffersNoVcpi(const boot::TManager &manager) {
   return sManager == platform::MemoryManager::NoVcpi || manager.NoVcpiByOptions;
 }
 
+// The start of a plan line about one line of the file.
 void PutLine(uint16_t number) {
   Put("  line ");
   PutNumber(number);
@@ -267,6 +268,8 @@ bool FindFolder() {
   return true;
 }
 
+// ZARMOW with the multiplier asked for, and ZARMOINI.SYS with the base
+// where it is not the shipped one, which the driver takes as its default.
 void ComposeLines(uint16_t base) {
   if (Options.Multiplier)
     Append(Append(Append(sWow, sFolder), "ZARMOW.EXE "), Options.Multiplier);
