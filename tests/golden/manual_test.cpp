@@ -250,9 +250,10 @@ std::string Unmet(const TWorld &w, const TClaim &claim) {
           return "";
         anyLevel = true;
       }
-  return anyLevel ? "printed, but not with error level " +
-                        std::to_string(claim.Level)
-                  : "no golden output ends a line with it";
+  if (anyLevel)
+    return "printed, but not with error level " + std::to_string(claim.Level);
+  return label ? "no golden output begins a line with it"
+               : "no golden output ends a line with it";
 }
 
 std::string Programs(const TClaim &claim) {
