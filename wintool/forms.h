@@ -9,6 +9,8 @@
 
 #include "wintool/errors.h"
 
+// Every control is only its window; the form logic reaches the controls it
+// needs through the operations below.
 class TControl {
 public:
   void *Handle; // the control's window
@@ -30,6 +32,7 @@ public:
 
 class TProgressBar : public TControl {
 public:
+  // The form keeps the setting index here, 0..8, and "Go" reads it back.
   void SetPosition(unsigned position);
   unsigned Position() const;
 };
@@ -76,6 +79,7 @@ public:
   // Shown on error boxes: see ApplicationTitleOf.
   char Title[260];
 
+  // Sets up the FPU and the title from the program file's name.
   void Initialize();
   // Makes the form's window and controls from the design and runs its
   // OnCreate before the window is first shown.
