@@ -27,6 +27,8 @@ std::vector<std::string> ReferenceWords(const std::string &tail) {
 
 } // namespace
 
+// The whole input is the tail; the count and the first word must match the
+// reference, and the word must lie inside the tail.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string tail((const char *)data, size);
   TWord first;

@@ -6,5 +6,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// Reports a finding on the input and aborts.
 [[noreturn]] void Fail(const uint8_t *data, size_t size, const char *format,
                        ...) __attribute__((format(printf, 3, 4)));

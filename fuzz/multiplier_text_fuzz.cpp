@@ -36,6 +36,8 @@ bool ReadConsoleNumber(const std::string &s, TDecimal *d) {
 
 } // namespace
 
+// A refusal is right only outside the grammar or beyond extended range;
+// where a nudge turns the range test, either answer is accepted.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string text((const char *)data, size);
   float got = 0.0f;

@@ -30,7 +30,9 @@ const char kQuestionHead[] =
 const char kQuestionTail[] = "          of these was not found, do you want to "
                              "continue (y/n) ? > ";
 
-// Recognisable contents, no two nearby bytes alike; made once.
+// Each target gets recognisable contents, no two nearby bytes alike, so
+// that a misplaced patch shows; they are made once, as every run needs
+// them.
 const std::string &ContentsOf(const TTarget &target) {
   static std::map<const TTarget *, std::string> made;
   std::string &bytes = made[&target];
@@ -40,9 +42,9 @@ const std::string &ContentsOf(const TTarget &target) {
   return bytes;
 }
 
-// The console lines: up to each line feed, the last one even without it;
-// one CR before the line feed is dropped; a line that begins with Ctrl-Z
-// ends the input.
+// Splits the input into console lines: up to each line feed, the last one
+// even without it. One CR before the line feed is dropped, and a line that
+// begins with Ctrl-Z ends the input.
 std::vector<std::string> LinesOf(const std::string &input) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -68,6 +70,8 @@ struct TRun {
   uint16_t Base = 0;
 };
 
+// Plays the dialogue through as the run must, from which targets exist and
+// what the user typed.
 TRun Model(unsigned present, const std::vector<std::string> &lines) {
   TRun run;
   run.Screen = "Patch utility by Vesk\r\n\r\n";
@@ -169,8 +173,8 @@ bool ScreenMatches(const std::string &got, const TRun &run) {
   return run.Stopped ? got.compare(0, want.size(), want) == 0 : got == want;
 }
 
-// The copy a target must get: its bytes, with the little-endian word
-// base + addend at each point.
+// Tells whether a copy is what a target must get: its bytes, with the
+// little-endian word base + addend at each point.
 bool IsPatchedCopy(const std::string &copy, const TTarget &target,
                    uint16_t base) {
   return copy == patch_agreement::Patched(ContentsOf(target), target, base);
@@ -178,6 +182,9 @@ bool IsPatchedCopy(const std::string &copy, const TTarget &target,
 
 } // namespace run_model
 
+// Runs the patch run on the fake platform and holds the screen, the files
+// and the log against the model. After a stop at a prompt only the screen
+// and the untouched targets are prescribed.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace run_model;
   using fake::Files;

@@ -120,6 +120,8 @@ void CheckNumber(const uint8_t *data, size_t size, const std::string &text) {
 
 } // namespace
 
+// The first three arguments are compared, so that a missing third shows as
+// empty; the two the window reads as numbers are then checked as numbers.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string input((const char *)data, size);
   const std::string line = input.substr(0, input.find('\0'));
