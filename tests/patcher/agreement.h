@@ -51,6 +51,7 @@ inline std::string Patched(std::string bytes, const TTarget &target,
   return bytes;
 }
 
+// gtest prints a target by its input name.
 inline void PrintTo(const TTarget &target, std::ostream *out) {
   *out << target.Input;
 }

@@ -32,11 +32,17 @@ bool WaitsAtConsole(pid_t pid) {
   return false;
 }
 
+// Sets both the soft and the hard limit, so that the program cannot raise
+// it again.
 void Limit(int resource, rlim_t value) {
   rlimit limit{value, value};
   setrlimit(resource, &limit);
 }
 
+// Runs a case in a child with the case's folder as its current directory
+// and its lines fed through a pipe. The file-size and handle limits stand
+// for a full disk and for no free handle; SIGXFSZ is ignored so that a
+// write past the limit fails instead of killing the program.
 TRun RunLinux(const fs::path &folder, const TCase &test) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0)

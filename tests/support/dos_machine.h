@@ -71,6 +71,8 @@ protected:
   k6emu::Config config_;
 };
 
+// These build the entries a test expects in a trace: a plain 32-bit OUT
+// here, a 32-bit IN and the WRMSR to the power-management register below.
 inline k6emu::Access Out32(uint32_t port, uint32_t value) {
   return {k6emu::AccessKind::Out, port, 32, value};
 }
@@ -83,6 +85,7 @@ inline k6emu::Access Switch32(uint32_t port, uint32_t value,
   access.CacheOff = access.Flushed = realMode;
   return access;
 }
+// A read of the control port and the register write complete the set.
 inline k6emu::Access In32(uint32_t port, uint32_t value) {
   return {k6emu::AccessKind::In, port, 32, value};
 }

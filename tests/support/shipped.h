@@ -36,6 +36,8 @@ inline void WriteFile(const std::filesystem::path &path,
 }
 
 #ifdef ZARMO_DIST_DIR
+// Names a shipped file in the build's distribution folder, which the tests
+// run as the user receives it.
 inline std::string DistFile(const std::string &name) {
   return std::string(ZARMO_DIST_DIR) + "/" + name;
 }
