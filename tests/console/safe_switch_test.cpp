@@ -65,6 +65,7 @@ const SwitchCase kSwitchCases[] = {
      {Switch32(kControlPort, 0x126A, false)}},
 };
 
+// gtest prints a case as the command line it runs.
 void PrintTo(const SwitchCase &c, std::ostream *os) {
   *os << c.program << c.tail;
 }

@@ -56,6 +56,8 @@ void Sweep(unsigned thread, unsigned threads, uint64_t stride) {
 
 } // namespace
 
+// The sweep splits the patterns among the threads; the arguments may set
+// the thread count and a stride, so that a quick run checks a sample.
 int main(int argc, char **argv) {
   unsigned threads = std::thread::hardware_concurrency();
   uint64_t stride = 1;

@@ -14,6 +14,8 @@ namespace {
 
 const fs::path kPackage = ZARMO_PACKAGE_DIR;
 
+// DOS keeps file names in upper case, so the package's names are compared
+// in upper case.
 std::string Upper(std::string s) {
   for (char &c : s)
     c = (char)toupper((unsigned char)c);

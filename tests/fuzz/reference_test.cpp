@@ -61,6 +61,7 @@ TEST(ReferenceSettingIndex, OnlyTheEightTenthsFindASetting) {
     EXPECT_EQ(ReferenceSettingIndex(other), 0u) << other;
 }
 
+// Builds a positive decimal for the tables below.
 TDecimal Decimal(const std::string &digits, int64_t power) {
   return {false, digits, power};
 }

@@ -21,6 +21,8 @@ inline std::string TestName(std::string text) {
   return text;
 }
 
+// A driver is loaded from config.sys rather than run, so the name decides
+// how a case starts.
 inline bool IsDriver(const std::string &name) {
   return name.find(".sys") != std::string::npos;
 }
@@ -46,6 +48,8 @@ inline std::string Values(std::vector<k6emu::Access> trace) {
   return Trace(trace);
 }
 
+// The register write and a control-port write that starts a transition are
+// the accesses that need level 0 and the guard.
 inline bool Privileged(const k6emu::Access &access) {
   return access.Kind == k6emu::AccessKind::Wrmsr || access.Transition;
 }

@@ -16,6 +16,7 @@ struct TControlState {
 // A fresh window made from the design: every control as the design sets it
 // up, and nothing else.
 void CreateForm(const TFormDesign &design);
+// Returns the state behind a control of the window.
 TControlState &StateOf(const TControl &control);
 
 } // namespace fake

@@ -18,6 +18,7 @@ using fake::StateOf;
 const uint32_t kCodeOfSetting6 = 0xABCD003F;
 const uint32_t kCodeOfSetting3 = 0xFFFFFFFF;
 
+// Returns the form's radio button n, 1..8.
 TRadioButton &RadioButton(int n) {
   TRadioButton *const buttons[] = {&Form1.RadioButton1, &Form1.RadioButton2,
                                    &Form1.RadioButton3, &Form1.RadioButton4,
@@ -26,6 +27,8 @@ TRadioButton &RadioButton(int n) {
   return *buttons[n - 1];
 }
 
+// Spells the buttons' enabled states as eight 0s and 1s, so that a case
+// states them in one string.
 std::string EnabledStates() {
   std::string states;
   for (int n = 1; n <= 8; ++n)
