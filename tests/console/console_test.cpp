@@ -1,4 +1,5 @@
-// zarmow.exe and zarmo.exe, run as shipped on the emulated machine.
+// These tests run zarmow.exe and zarmo.exe as shipped on the emulated
+// machine, because what the user sees is what the shipped files do.
 #include <gtest/gtest.h>
 
 #include "tests/support/dos_machine.h"

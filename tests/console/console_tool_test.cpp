@@ -1,5 +1,5 @@
-// The console tool's main sequence on the fake platform, where the system
-// can refuse the port, which DOS never does.
+// These tests run the console tool's main sequence on the fake platform,
+// where the system can refuse the port, which DOS never does.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,4 +1,5 @@
-// The user manual and the two packages a DOS user receives.
+// These tests check the user manual and the two packages a DOS user
+// receives.
 #include <gtest/gtest.h>
 
 #include <regex>

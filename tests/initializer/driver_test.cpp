@@ -1,5 +1,6 @@
-// zarmoini.sys, loaded as shipped from config.sys on the emulated machine,
-// and the boot that goes on from there under a memory manager.
+// These tests load zarmoini.sys as shipped from config.sys on the emulated
+// machine, and follow the boot that goes on from there under a memory
+// manager.
 #include <gtest/gtest.h>
 
 #include "tests/support/dos_machine.h"

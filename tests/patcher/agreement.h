@@ -1,5 +1,5 @@
-// The tests' oracle of the patch table: the three shipped targets, where
-// their words lie and what the shipped builds hold there, from the one
+// This is the tests' oracle of the patch table: the three shipped targets,
+// where their words lie and what the shipped builds hold there, from the one
 // definition of those facts.
 #pragma once
 

@@ -1,5 +1,6 @@
-// The DOS zarmptch.exe on the emulated machine: the table of cases, and
-// patched copies of the shipped targets that move the hardware access.
+// These tests run the DOS zarmptch.exe on the emulated machine through the
+// table of cases, and check that patched copies of the shipped targets move
+// the hardware access.
 #include <gtest/gtest.h>
 
 #include "emu/machine.h"

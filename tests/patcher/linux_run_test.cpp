@@ -1,6 +1,7 @@
-// The Linux zarmptch in a temporary folder: typed lines through a pipe,
-// Ctrl-Break as SIGINT once the program waits at the console, a full disk
-// as a file-size limit and the handle table as the descriptor limit.
+// These tests run the Linux zarmptch in a temporary folder: typed lines
+// through a pipe, Ctrl-Break as SIGINT once the program waits at the
+// console, a full disk as a file-size limit and the handle table as the
+// descriptor limit.
 #include <gtest/gtest.h>
 
 #include <chrono>

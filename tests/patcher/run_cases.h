@@ -1,6 +1,6 @@
-// The patch runs that both shipped programs must pass, byte for byte: the
-// DOS zarmptch.exe on the emulated machine and the Linux zarmptch in a
-// temporary folder. A runner only starts the program; the folder, the
+// These are the patch runs that both shipped programs must pass, byte for
+// byte: the DOS zarmptch.exe on the emulated machine and the Linux zarmptch
+// in a temporary folder. A runner only starts the program; the folder, the
 // expectations and the target hashes are common.
 #pragma once
 

@@ -1,9 +1,9 @@
-// The way to level 0 in the memory DOS really hands over: filled with junk,
-// a small block in an upper memory block whose pages the manager maps from
-// above 1 MB, a driver's small end address. Each program either works as
-// in real mode, every privileged step at level 0, or says it cannot and
-// ends nonzero; it never writes outside its memory (the machine ends the
-// run as a MemoryFault if it does).
+// These tests take the way to level 0 in the memory DOS really hands over:
+// filled with junk, a small block in an upper memory block whose pages the
+// manager maps from above 1 MB, a driver's small end address. Each program
+// either works as in real mode, every privileged step at level 0, or says it
+// cannot and ends nonzero; it never writes outside its memory (the machine
+// ends the run as a MemoryFault if it does).
 #include "tests/platform/level0_support.h"
 
 namespace zarmo_test {

@@ -1,4 +1,4 @@
-// What the level-0 tests of the shipped programs share: a fresh run per
+// The level-0 tests of the shipped programs share this: a fresh run per
 // case, and what "at level 0" means in a trace.
 #pragma once
 

@@ -1,5 +1,6 @@
-// A fresh emulated K6-2+ PC per test: drive C: is a temporary folder that
-// holds copies of the shipped files, so no test touches build/dist.
+// Each test gets a fresh emulated K6-2+ PC. Its drive C: is a temporary
+// folder that holds copies of the shipped files, so no test touches
+// build/dist.
 #pragma once
 
 #include <gtest/gtest.h>

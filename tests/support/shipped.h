@@ -1,5 +1,5 @@
-// What the tests know of the shipped files: the facts they share with the
-// builds, from the one definition, and where the files are.
+// This is what the tests know of the shipped files: the facts they share
+// with the builds, from the one definition, and where the files are.
 #pragma once
 
 #include <stdint.h>

@@ -1,5 +1,6 @@
-// The Windows tool's argument handling: the words of its command line, the
-// number read from each, the application title and the error box texts.
+// These tests check the Windows tool's argument handling: the words of its
+// command line, the number read from each, the application title and the
+// error box texts.
 #include <gtest/gtest.h>
 
 #include <cmath>

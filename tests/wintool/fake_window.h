@@ -1,4 +1,4 @@
-// The host's stand-in for the window the form logic works with: its
+// This is the host's stand-in for the window the form logic works with: its
 // controls are plain state. The machine is the fake platform's.
 #pragma once
 

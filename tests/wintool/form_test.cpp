@@ -1,5 +1,6 @@
-// The form logic of zarmogui1 on a fake window and a fake machine: what
-// FormCreate and "Go" leave in the window, on the port and on the marker.
+// These tests run the form logic of zarmogui1 on a fake window and a fake
+// machine, and check what FormCreate and "Go" leave in the window, on the
+// port and on the marker.
 #include <gtest/gtest.h>
 
 #include <string>
