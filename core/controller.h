@@ -1,5 +1,5 @@
-// What the tools do with the multiplier, through the platform: write and
-// read the control port, switch the I/O block around each access
+// This is what the tools do with the multiplier, through the platform:
+// write and read the control port, switch the I/O block around each access
 // (standalone build), and test and delete the marker file.
 #pragma once
 

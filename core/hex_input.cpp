@@ -8,7 +8,8 @@ static bool IsSeparator(char c) { return c == '\f' || c == '\r' || c == ' '; }
 // no other character maps to a letter's lower case.
 static char Fold(char c) { return c | 0x20; }
 
-// 0 to 15 for a hexadecimal digit, 16 for anything else.
+// Returns 0 to 15 for a hexadecimal digit and 16 for anything else, so that
+// one comparison rejects every other character.
 static uint8_t DigitValue(uint8_t c) {
   if (c <= '9')
     return uint8_t(c - '0');

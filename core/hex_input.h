@@ -1,5 +1,5 @@
-// The hexadecimal number reader of the address prompt: up to eight digits,
-// a 32-bit result, an optional "$" or "0x" prefix and "h" suffix.
+// This is the hexadecimal number reader of the address prompt: up to eight
+// digits, a 32-bit result, an optional "$" or "0x" prefix and "h" suffix.
 #pragma once
 
 #include <stdint.h>

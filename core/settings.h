@@ -1,4 +1,5 @@
-// The eight multiplier settings and every conversion between their forms.
+// This holds the eight multiplier settings and every conversion between
+// their forms.
 #pragma once
 
 #include <stdint.h>
