@@ -1,6 +1,6 @@
-// How a fuzz target reports a disagreement with its reference: the input
-// and the difference go to stderr, and the abort makes libFuzzer keep the
-// input as a finding.
+// This is how a fuzz target reports a disagreement with its reference: the
+// input and the difference go to stderr, and the abort makes libFuzzer keep
+// the input as a finding.
 #pragma once
 
 #include <stddef.h>

@@ -1,6 +1,6 @@
-// TrimToken and ParseHex against the address prompt's rules read directly.
-// The first byte is the capacity for a TrimToken of its own; the rest, up
-// to the 31 characters the prompt keeps, is the text.
+// This holds TrimToken and ParseHex against the address prompt's rules read
+// directly. The first byte is the capacity for a TrimToken of its own; the
+// rest, up to the 31 characters the prompt keeps, is the text.
 #include <string>
 
 #include "core/hex_input.h"

@@ -1,7 +1,7 @@
-// The patch run fed arbitrary console lines: the continue question and the
-// address loop, and what the run writes after them, against a model of the
-// dialogue. The first byte says which targets exist (bits 0 to 2), the
-// second how many bytes the console hands over at a time (1 to 128); the
+// This feeds the patch run arbitrary console lines: the continue question
+// and the address loop, and what the run writes after them, against a model
+// of the dialogue. The first byte says which targets exist (bits 0 to 2),
+// the second how many bytes the console hands over at a time (1 to 128); the
 // rest is the typed input.
 #include <string>
 #include <vector>
@@ -147,8 +147,9 @@ TRun Model(unsigned present, const std::vector<std::string> &lines) {
   return run;
 }
 
-// The middle line of the continue question: ten blanks, then words that
-// name the three targets.
+// Tells whether a line may be the middle line of the continue question:
+// ten blanks, then words that name the three targets. The model leaves
+// its wording free.
 bool IsMiddleLine(const std::string &line) {
   return line.compare(0, 10, std::string(10, ' ')) == 0 && line.size() > 10 &&
          line[10] != ' ' && line.find("zarmoini.com") != std::string::npos &&
@@ -156,8 +157,8 @@ bool IsMiddleLine(const std::string &line) {
          line.find("zarmowin.exe") != std::string::npos;
 }
 
-// The screen with the model's, the middle line judged by its rule; only a
-// prefix when the run stopped.
+// Compares the screen with the model's, the middle line judged by its rule;
+// only a prefix is prescribed when the run stopped.
 bool ScreenMatches(const std::string &got, const TRun &run) {
   std::string want = run.Screen;
   const size_t middle = want.find('\0');

@@ -1,5 +1,5 @@
-// Checks of the settings table's routines against the integer reference,
-// shared by the sweep and the fuzz targets.
+// These check the settings table's routines against the integer reference,
+// for the sweep and the fuzz targets alike.
 #pragma once
 
 #include "core/settings.h"

@@ -1,5 +1,6 @@
-// Reference answers for the tenths of a float and the table look-up, worked
-// out on integers from the float's bits, with no floating-point operation.
+// These give reference answers for the tenths of a float and the table
+// look-up, worked out on integers from the float's bits, with no
+// floating-point operation.
 #pragma once
 
 #include <stdint.h>
