@@ -83,8 +83,8 @@ int Fail(uint16_t code, const char *doing, const char *name) {
   return code;
 }
 
-// Writes the collected line to the log; 0 or the exit status of the
-// failure.
+// Writes the collected line to the log, and returns 0 or the exit status
+// of the failure.
 int Log() {
   uint8_t length = Line.Length;
   Line.Length = 0;
