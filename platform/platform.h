@@ -1,5 +1,5 @@
-// The small API through which the portable code sees the machine. Each
-// target implements it in one place: platform/dos, platform/win32,
+// This is the small API through which the portable code sees the machine.
+// Each target implements it in one place: platform/dos, platform/win32,
 // platform/host, and tests/support/fake_platform for the tests. A target
 // implements the part its programs use.
 #pragma once
@@ -22,11 +22,11 @@ bool InControlPort(uint32_t *value);
 // that runs only through RunPrivileged.
 void WritePowerRegister(uint32_t low);
 
-// The cache bracket of a control-port access, DOS only, for a privileged
-// step. A write starts a transition, and during its stop grant the
-// processor does not answer the bus's snoop cycles, so a bus master moving
-// data then would hang the machine. GuardControlPort turns the caches off
-// and flushes them; UnguardControlPort puts CR0 back as it was.
+// These are the cache bracket of a control-port access, DOS only, for a
+// privileged step. A write starts a transition, and during its stop grant
+// the processor does not answer the bus's snoop cycles, so a bus master
+// moving data then would hang the machine. GuardControlPort turns the caches
+// off and flushes them; UnguardControlPort puts CR0 back as it was.
 void GuardControlPort();
 void UnguardControlPort();
 

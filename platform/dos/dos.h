@@ -64,7 +64,8 @@ static inline uint16_t Write(uint16_t handle, const void *buffer,
   return failed ? 0 : ax;
 }
 
-// The device information word of a handle (IOCTL 4400h); false on failure.
+// Reads the device information word of a handle (IOCTL 4400h); false on
+// failure.
 static inline bool DeviceInfo(uint16_t handle, uint16_t *info) {
   uint16_t ax = 0x4400;
   bool carry;

@@ -1,5 +1,5 @@
-// The platform API for real-mode DOS programs: INT 21h for files and the
-// console, and an INT 23h handler of its own for Ctrl-Break.
+// This is the platform API for real-mode DOS programs: INT 21h for files
+// and the console, and an INT 23h handler of its own for Ctrl-Break.
 #include "platform/platform.h"
 
 #include "platform/dos/dos.h"
