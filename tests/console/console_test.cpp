@@ -44,7 +44,7 @@ struct Variant {
 const Variant kVariants[] = {{"zarmow.exe", kZarmowUsage, false},
                              {"zarmo.exe", kZarmoUsage, true}};
 
-// The accesses of one port operation in the given variant.
+// Returns the accesses of one port operation in the given variant.
 std::vector<k6emu::Access> Bracketed(bool standalone, k6emu::Access access) {
   if (!standalone)
     return {access};

@@ -78,7 +78,7 @@ TEST_F(Driver, RefusesWithOneLineAndWritesNothing) {
   v86.Virtual86 = true;
   const char *bad = "zarmoini: bad base; nothing switched on\r\n";
   const Case cases[] = {
-      // The system board's ports, below 0100h.
+      // The system board owns the ports below 0100h, so those bases fail.
       {" 0", k6, bad},
       {" h", k6, bad},
       {" $", k6, bad},
