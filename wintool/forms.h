@@ -76,7 +76,7 @@ struct TFormDesign {
 
 class TApplication {
 public:
-  // Shown on error boxes: see ApplicationTitleOf.
+  // The title is shown on error boxes; ApplicationTitleOf makes it.
   char Title[260];
 
   // Sets up the FPU and the title from the program file's name.
@@ -84,9 +84,9 @@ public:
   // Makes the form's window and controls from the design and runs its
   // OnCreate before the window is first shown.
   void CreateForm(const TFormDesign &design);
-  // The message loop, until the form is closed; then the program ends.
+  // Runs the message loop until the form is closed; then the program ends.
   [[noreturn]] void Run();
-  // The error box: the application's title, a stop icon, OK, and the
+  // Shows the error box: the application's title, a stop icon, OK, and the
   // error's message with a period added.
   void ShowException(TError error);
 };

@@ -143,8 +143,8 @@ static void CreateControl(int index, HDC screen, HINSTANCE instance) {
 // Sets up the floating-point unit and the application's title before any
 // form exists.
 void TApplication::Initialize() {
-  // Extended precision, rounding to nearest, every exception masked: the
-  // number reader and the tenths rely on it.
+  // fninit sets extended precision, rounding to nearest and every exception
+  // masked, which the number reader and the tenths rely on.
   __asm__ volatile("fninit");
   CmdLine = GetCommandLineA();
   char path[MAX_PATH];
