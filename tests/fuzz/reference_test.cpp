@@ -1,5 +1,6 @@
-// The fuzz targets' references on values worked out by hand, so that a
-// wrong reference cannot agree with a wrong routine unnoticed.
+// These tests hold the fuzz targets' references to values worked out by
+// hand, so that a wrong reference cannot agree with a wrong routine
+// unnoticed.
 #include <gtest/gtest.h>
 
 #include <math.h>

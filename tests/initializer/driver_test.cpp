@@ -85,7 +85,8 @@ TEST_F(Driver, RefusesWithOneLineAndWritesNothing) {
       {" 0x", k6, bad},
       {" 00F0", k6, bad},
       {" e0", k6, bad},
-      // No multiple of 16, beyond FFFF, no number, two words, too long.
+      // A base that is no multiple of 16, is beyond FFFF, is no number, is
+      // two words or is too long fails too.
       {" 123", k6, bad},
       {" FFFF", k6, bad},
       {" 10000", k6, bad},

@@ -40,7 +40,8 @@ inline const TTarget kTargets[] = {
      kControlPort - kIoBase},
 };
 
-// The bytes with base + Addend written at each of the target's words.
+// Returns the bytes with base + Addend written at each of the target's
+// words.
 inline std::string Patched(std::string bytes, const TTarget &target,
                            uint16_t base) {
   uint16_t word = base + target.Addend;

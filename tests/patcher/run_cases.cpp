@@ -390,8 +390,8 @@ std::vector<TCase> AllCases() {
     again.Files.push_back({kTargets[row].Output, std::string(150000, 'O')});
   cases.push_back(again);
 
-  // Targets cut at and around every patch point, and longer ones: where the
-  // input ends inside a patch point the copy stops at that point with
+  // These targets are cut at and around every patch point, or longer: where
+  // the input ends inside a patch point the copy stops at that point with
   // status 100; otherwise it has the input's length.
   for (int row = 0; row < 3; ++row) {
     const patch_agreement::TTarget &r = kTargets[row];

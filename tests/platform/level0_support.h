@@ -41,7 +41,8 @@ protected:
   }
 };
 
-// The accesses without the mode, IF and guard of each.
+// Prints the accesses without the mode, IF and guard of each, for the tests
+// that compare only what was written where.
 inline std::string Values(std::vector<k6emu::Access> trace) {
   for (k6emu::Access &access : trace)
     access = {access.Kind, access.Address, access.Width, access.Value};

@@ -41,7 +41,8 @@ protected:
     return target;
   }
 
-  // The host path of a file on drive C:, a shipped one installed first.
+  // Returns the host path of a file on drive C:, a shipped one installed
+  // first.
   fs::path OnDrive(const std::string &name) {
     fs::path path = drive_ / name;
     return fs::exists(path) ? path : Install(name);

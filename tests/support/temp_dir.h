@@ -32,7 +32,7 @@ public:
   TempDir &operator=(const TempDir &) = delete;
 
   const std::filesystem::path &path() const { return path_; }
-  // The path of a file in the folder.
+  // Returns the path of a file in the folder.
   std::string operator/(const std::string &name) const {
     return (path_ / name).string();
   }

@@ -21,8 +21,9 @@ void PrintText(HWND window) {
   std::printf(" \"%s\"", text);
 }
 
-// A screen context with the form's font selected: MS Sans Serif 8 pt at
-// 96 pixels per inch.
+// A TFormFont is a screen context with the form's font selected, MS Sans
+// Serif 8 pt at 96 pixels per inch, so that text is measured as the form
+// draws it.
 class TFormFont {
 public:
   TFormFont()
