@@ -107,10 +107,11 @@ bool InALine(const std::vector<const TScenario *> &scenarios,
 }
 
 // An item line that is only the start of a printed line is a message the
-// manual wraps: it takes the item lines after it while that stays so.
+// manual wraps: it takes the item lines right below it while that stays
+// so. Returns the message; *i moves to its last line.
 std::string Unwrapped(const std::vector<const TScenario *> &scenarios,
-                      const std::vector<std::string> &items, size_t *i) {
-  std::string text = items[*i];
+                      const std::vector<TClaim> &items, size_t *i) {
+  std::string text = items[*i].Text;
   auto ended = [&] {
     for (const TScenario *s : scenarios)
       for (const std::string &line : s->Lines)
@@ -118,8 +119,10 @@ std::string Unwrapped(const std::vector<const TScenario *> &scenarios,
           return true;
     return false;
   };
-  while (!ended() && *i + 1 < items.size() && InALine(scenarios, text))
-    text += " " + items[++*i];
+  while (!ended() && *i + 1 < items.size() &&
+         items[*i + 1].Number == items[*i].Number + 1 &&
+         InALine(scenarios, text))
+    text += " " + items[++*i].Text;
   return text;
 }
 
@@ -141,6 +144,12 @@ int StatedLevel(const std::string &text) {
   return at == std::string::npos ? -1 : atoi(text.c_str() + at + said.size());
 }
 
+// The part of an item line after the first run of two blanks, or "".
+std::string AfterGap(const std::string &text) {
+  size_t gap = text.find("  ");
+  return gap == std::string::npos ? "" : Trim(text.substr(gap));
+}
+
 // The claims of one list block: its item lines at the block's indentation
 // and, for levels, at the column of the message; the deeper lines are
 // prose, whose quoted texts speak of the section's programs.
@@ -149,44 +158,43 @@ void ListClaims(const TWorld &w, const TBlock &block,
   const TLink &link = *block.Link;
   const std::vector<TParagraph> &paragraphs = w.Manual.Paragraphs;
   size_t base = Indent(paragraphs[block.First].Lines[0]), column = base;
-  std::vector<std::string> items;
-  std::vector<int> numbers, levels;
+  std::vector<TClaim> items;
   int level = -1;
   for (size_t p = block.First; p < block.First + block.Count; ++p)
     for (size_t l = 0; l < paragraphs[p].Lines.size(); ++l) {
       const std::string &line = paragraphs[p].Lines[l];
       std::string text = Trim(line);
-      int number = paragraphs[p].Number + int(l);
       if (link.Kind == "levels" && Indent(line) == base) {
+        // "N  message": the level, then the column further lines of it
+        // stand at.
         level = atoi(text.c_str());
-        size_t rest = text.find_first_not_of(' ', text.find(' '));
-        column = base + rest;
-        text = text.substr(rest);
+        text = AfterGap(text);
+        column = line.size() - text.size();
       } else if (Indent(line) != base && Indent(line) != column) {
         *prose += " " + text;
         if (link.Kind == "messages" && StatedLevel(text) >= 0)
-          levels.back() = StatedLevel(text);
-        continue;
-      } else if (link.Kind == "messages" && Indent(line) != base) {
+          items.back().Level = StatedLevel(text);
         continue;
       }
       if (link.Kind == "labels") {
-        *prose += " " + text.substr(text.find("  "));
+        *prose += " " + AfterGap(text);
         text = text.substr(0, text.find("  ")) + ":";
       } else if (text[0] == '"') {
-        *prose += " " + text.substr(text.find('"', 1) + 1);
-        text = text.substr(1, text.find('"', 1) - 1);
+        // A message in quotes, then words about it.
+        size_t close = text.find('"', 1);
+        if (close != std::string::npos)
+          *prose += " " + text.substr(close + 1);
+        text = text.substr(1, close - 1);
       }
-      items.push_back(text);
-      numbers.push_back(number);
-      levels.push_back(level);
+      items.push_back(
+          {text, paragraphs[p].Number + int(l), false, link.Words, level});
     }
   std::vector<const TScenario *> scenarios = Of(w, link.Words);
   for (size_t i = 0; i < items.size(); ++i) {
-    size_t first = i;
-    std::string text =
-        link.Kind == "messages" ? Unwrapped(scenarios, items, &i) : items[i];
-    claims->push_back({text, numbers[first], false, link.Words, levels[first]});
+    TClaim claim = items[i];
+    if (link.Kind == "messages")
+      claim.Text = Unwrapped(scenarios, items, &i);
+    claims->push_back(claim);
   }
 }
 
@@ -277,7 +285,7 @@ TEST(Golden, EachScenarioHasItsOutput) {
     EXPECT_TRUE(s.Golden.Found) << s.Name << ".out has no errorlevel line";
 }
 
-TEST(Manual, EverySectionAndBlockIsLinked) {
+TEST(ManualContent, EverySectionAndBlockIsLinked) {
   TWorld w = Load();
   for (const std::string &problem : w.Problems)
     ADD_FAILURE() << problem;
@@ -292,7 +300,7 @@ TEST(Manual, EverySectionAndBlockIsLinked) {
   EXPECT_EQ(linked, headings) << "sections in manual.map and README.TXT";
 }
 
-TEST(Manual, EachSampleIsItsScenariosOutput) {
+TEST(ManualContent, EachSampleIsItsScenariosOutput) {
   TWorld w = Load();
   for (const TBlock &block : w.Manual.Blocks) {
     if (!block.Link || block.Link->Kind != "sample")
@@ -322,7 +330,7 @@ TEST(Manual, EachSampleIsItsScenariosOutput) {
   }
 }
 
-TEST(Manual, EveryMessageItShowsIsPrinted) {
+TEST(ManualContent, EveryMessageItShowsIsPrinted) {
   TWorld w = Load();
   for (const TClaim &claim : Claims(w)) {
     if (w.Unreached.count(claim.Text))
@@ -336,7 +344,7 @@ TEST(Manual, EveryMessageItShowsIsPrinted) {
 
 // The list of unreached texts stays short and true: each is in the manual
 // and none is printed in a golden output.
-TEST(Manual, EveryUnreachedTextIsShownAndUnprinted) {
+TEST(ManualContent, EveryUnreachedTextIsShownAndUnprinted) {
   TWorld w = Load();
   std::set<std::string> claimed;
   for (const TClaim &claim : Claims(w))
