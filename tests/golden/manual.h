@@ -41,7 +41,9 @@ struct TManual {
 // The text's lines, ended by LF or CR LF.
 std::vector<std::string> SplitLines(const std::string &text);
 
+// The blanks a line begins with; all of them for a line of blanks.
 size_t Indent(const std::string &line);
+// The text without the blanks and tabs around it.
 std::string Trim(const std::string &text);
 
 // The links of manual.map; a line it cannot read goes to `problems`.

@@ -50,6 +50,8 @@ struct TWorld {
   std::map<std::string, std::string> Unreached;
 };
 
+// Reads the map, the manual, every golden output and the unreached texts;
+// what cannot be read goes to the world's problems.
 TWorld Load() {
   TWorld w;
   w.Links = ReadLinks(ReadFile(kFolder / "manual.map"), &w.Problems);
@@ -97,6 +99,7 @@ bool Ends(const std::string &line, const std::string &message) {
          (line.size() == n || line[line.size() - n - 1] == ' ');
 }
 
+// Some printed line of the scenarios holds the text anywhere.
 bool InALine(const std::vector<const TScenario *> &scenarios,
              const std::string &text) {
   for (const TScenario *s : scenarios)
@@ -264,6 +267,7 @@ std::string Unmet(const TWorld &w, const TClaim &claim) {
                : "no golden output ends a line with it";
 }
 
+// The claim's programs as a failure message names them.
 std::string Programs(const TClaim &claim) {
   std::string all;
   for (const std::string &program : claim.Programs)
@@ -271,6 +275,8 @@ std::string Programs(const TClaim &claim) {
   return all.empty() ? " (none: the section names no program)" : all;
 }
 
+// A scenario without its golden file, or a golden file left behind by a
+// scenario that is gone, would check nothing or the wrong thing.
 TEST(Golden, EachScenarioHasItsOutput) {
   std::set<std::string> scenarios, outputs;
   for (const auto &entry : fs::directory_iterator(kFolder)) {
@@ -285,6 +291,7 @@ TEST(Golden, EachScenarioHasItsOutput) {
     EXPECT_TRUE(s.Golden.Found) << s.Name << ".out has no errorlevel line";
 }
 
+// A section or block the map does not name would go unchecked.
 TEST(ManualContent, EverySectionAndBlockIsLinked) {
   TWorld w = Load();
   for (const std::string &problem : w.Problems)
@@ -300,6 +307,7 @@ TEST(ManualContent, EverySectionAndBlockIsLinked) {
   EXPECT_EQ(linked, headings) << "sections in manual.map and README.TXT";
 }
 
+// A sample shows, line for line, what its scenario printed.
 TEST(ManualContent, EachSampleIsItsScenariosOutput) {
   TWorld w = Load();
   for (const TBlock &block : w.Manual.Blocks) {
@@ -330,6 +338,8 @@ TEST(ManualContent, EachSampleIsItsScenariosOutput) {
   }
 }
 
+// Every message the manual lists or quotes is printed, or listed as
+// unreached with the reason.
 TEST(ManualContent, EveryMessageItShowsIsPrinted) {
   TWorld w = Load();
   for (const TClaim &claim : Claims(w)) {
