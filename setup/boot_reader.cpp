@@ -17,16 +17,18 @@ struct TStatement {
 };
 
 // The span past its first count characters.
-TSpan Skip(TSpan span, uint16_t count) {
+TSpan Skip(const TSpan &span, uint16_t count) {
   return {span.Text + count, (uint16_t)(span.Length - count)};
 }
 
 // Whether the span's first character is c.
-bool StartsWith(TSpan span, char c) { return span.Length && *span.Text == c; }
+bool StartsWith(const TSpan &span, char c) {
+  return span.Length && *span.Text == c;
+}
 
 // Takes a line apart; "!" and FreeDOS's "?" after the name (which asks at
 // boot) change nothing of what the line does when it runs.
-TStatement Parse(TSpan line) {
+TStatement Parse(const TSpan &line) {
   TStatement s = {};
   TSpan rest = SkipBlanks(line);
   if (StartsWith(rest, '!'))
@@ -76,7 +78,7 @@ TSpan DriverOf(const TStatement &s, TSpan *options) {
 }
 
 // The program a batch line starts, past "@" and LOADHIGH with its options.
-TSpan CommandOf(TSpan line) {
+TSpan CommandOf(const TSpan &line) {
   TSpan rest = SkipBlanks(line);
   if (StartsWith(rest, '@'))
     rest = Skip(rest, 1);
@@ -102,7 +104,7 @@ bool HasOption(TSpan options, const char *option) {
 
 // The memory managers that run DOS in virtual-8086 mode. EMM386 of MS-DOS
 // 6 honours NOVCPI only together with NOEMS; the others on its own.
-bool IsManager(TSpan name, bool *needsNoEms) {
+bool IsManager(const TSpan &name, bool *needsNoEms) {
   static const char *const kManagers[] = {
       "EMM386.EXE", "JEMM386.EXE", "JEMMEX.EXE", "QEMM386.SYS", "386MAX.SYS"};
   *needsNoEms = IsWord(name, kManagers[0]);
@@ -120,7 +122,7 @@ struct TBlocks {
 
 // The block of this name, added when new; kMaxBlocks when the table is
 // full.
-uint8_t BlockOf(TBlocks *blocks, TSpan name) {
+uint8_t BlockOf(TBlocks *blocks, const TSpan &name) {
   for (uint8_t i = 0; i < blocks->Count; ++i)
     if (SameText(blocks->Names[i], name))
       return i;
