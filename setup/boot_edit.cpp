@@ -16,7 +16,8 @@ void Put(TOutput *out, const char *bytes, uint16_t count) {
 }
 
 // Records a line added or removed for the plan, as far as there is room.
-void Note(TOutput *out, bool added, uint16_t line, TSpan prefix, TSpan text) {
+void Note(TOutput *out, bool added, uint16_t line, const TSpan &prefix,
+          const TSpan &text) {
   if (out->ChangeCount < sizeof out->Changes / sizeof out->Changes[0])
     out->Changes[out->ChangeCount++] = {added, line, prefix, text};
 }

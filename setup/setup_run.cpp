@@ -48,7 +48,7 @@ const char kUsage[] =
 void Print(const char *text) { platform::WriteOut(text, Length(text)); }
 
 // A multiplier as any of the forms ZARMOW takes, given as its label.
-bool ReadMultiplier(TSpan word) {
+bool ReadMultiplier(const TSpan &word) {
   float value;
   if (!ParseMultiplierText(word.Text, word.Length, &value))
     return false;
