@@ -25,6 +25,9 @@ struct TLine {
   uint16_t Start, Length, Next, Number;
 };
 
+// The letter in upper case, any other character as it is.
+char Upper(char c);
+
 // The offset of the first Ctrl-Z, or the text's length.
 uint16_t LinesEnd(const TText &text);
 
@@ -42,8 +45,12 @@ struct TSpan {
 };
 
 TSpan SpanOf(const TText &text, const TLine &line);
+// Drops the first count characters.
+void Drop(TSpan *span, uint16_t count);
+// Whether the span starts with c, which is then dropped.
+bool TakeChar(TSpan *span, char c);
 // Drops blanks and tabs at the front.
-TSpan SkipBlanks(const TSpan &span);
+void SkipBlanks(TSpan *span);
 // The first word, up to a blank, a tab or any of the stops; span then
 // holds the rest.
 TSpan TakeWord(TSpan *span, const char *stops = "");

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "setup/boot_reader.h"
+#include "setup/boot_plan.h"
 
 namespace {
 
