@@ -146,7 +146,10 @@ void ReadStartups(const TSpan *shells, const uint16_t *shellLines, char drive,
 
 } // namespace
 
-void Doubt(TConfig *config, TDoubt doubt, uint16_t line) {
+// Kept out of line: six places raise a doubt, and a call is shorter than
+// the test and the two stores.
+__attribute__((noinline)) void Doubt(TConfig *config, TDoubt doubt,
+                                     uint16_t line) {
   if (config->Doubt == TDoubt::None) {
     config->Doubt = doubt;
     config->DoubtLine = line;
