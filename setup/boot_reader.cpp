@@ -284,12 +284,12 @@ void ReadBootFiles(char drive, TKernel kernel, TReadFile read, char *buffer,
   ConfigPath(drive, kernel, true, config.Path);
   if (!read(config.Path, buffer, capacity, &length))
     ConfigPath(drive, kernel, false, config.Path);
-  read(config.Path, buffer, capacity, &length);
+  files->ConfigExists = read(config.Path, buffer, capacity, &length);
   ReadStartupFiles({buffer, length}, drive, kernel, &config, nullptr);
   for (uint8_t i = 0; i < config.StartupCount; ++i) {
     uint16_t batchLength;
-    read(config.Startups[i].Path, buffer + length,
-         (uint16_t)(capacity - length), &batchLength);
+    files->StartupExists[i] = read(config.Startups[i].Path, buffer + length,
+                                   (uint16_t)(capacity - length), &batchLength);
     files->ComLine[i] = ComLineOf({buffer + length, batchLength});
   }
 }

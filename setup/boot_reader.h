@@ -105,11 +105,14 @@ using TReadFile = bool (*)(const char *path, char *buffer, uint16_t capacity,
                            uint16_t *length);
 
 // What a status tool reports: the configuration file, the start-up files
-// with the line that runs ZARMOINI.COM in each (0: missing), and the
-// ZARMOINI.SYS line (0: none). The spans point into buffer.
+// with the line that runs ZARMOINI.COM in each (0: none), and the
+// ZARMOINI.SYS line (0: none); which of the files exist. The spans point
+// into buffer.
 struct TBootFiles {
   TConfig Config;
   uint16_t ComLine[kMaxStartups];
+  bool ConfigExists;
+  bool StartupExists[kMaxStartups];
 };
 void ReadBootFiles(char drive, TKernel kernel, TReadFile read, char *buffer,
                    uint16_t capacity, TBootFiles *files);

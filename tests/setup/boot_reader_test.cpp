@@ -182,12 +182,25 @@ TEST(ReadsBootFiles, AsTheRunningKernelReadsThem) {
   EXPECT_STREQ(files.Config.Startups[1].Path, "C:\\AUTOEXEC.BAT");
   EXPECT_EQ(files.ComLine[1], 0);
   EXPECT_EQ(files.Config.SysLine, 3);
+  EXPECT_TRUE(files.ConfigExists);
+  EXPECT_TRUE(files.StartupExists[0] && files.StartupExists[1]);
 
   boot::ReadBootFiles('C', kMsDos, ReadFromDisk, buffer, sizeof buffer, &files);
   EXPECT_STREQ(files.Config.Path, "C:\\CONFIG.SYS");
   ASSERT_EQ(files.Config.StartupCount, 1);
   EXPECT_STREQ(files.Config.Startups[0].Path, "C:\\DOS.BAT");
   EXPECT_EQ(files.ComLine[0], 0);
+  EXPECT_TRUE(files.ConfigExists);
+  EXPECT_FALSE(files.StartupExists[0]);
+
+  // Without a configuration file the kernel runs AUTOEXEC.BAT.
+  sDisk.erase("C:\\CONFIG.SYS");
+  boot::ReadBootFiles('C', kMsDos, ReadFromDisk, buffer, sizeof buffer, &files);
+  EXPECT_STREQ(files.Config.Path, "C:\\CONFIG.SYS");
+  EXPECT_FALSE(files.ConfigExists);
+  ASSERT_EQ(files.Config.StartupCount, 1);
+  EXPECT_STREQ(files.Config.Startups[0].Path, "C:\\AUTOEXEC.BAT");
+  EXPECT_TRUE(files.StartupExists[0]);
 }
 
 } // namespace
