@@ -47,11 +47,20 @@ void NoteManager(TConfig *config, const TLine &line, const TStatement &s,
                             (!needsNoEms || HasOption(options, "NOEMS"));
 }
 
+// Keeps the first doubt, which is the one the user meets first.
+void KeepFirstDoubt(TConfig *config, TDoubt doubt, uint16_t line) {
+  if (config->Doubt == TDoubt::None) {
+    config->Doubt = doubt;
+    config->DoubtLine = line;
+  }
+}
+
 } // namespace
 
 void ReadConfig(const TText &text, char drive, TKernel kernel,
                 TConfig *config) {
-  ReadStartupFiles(text, drive, kernel, config, NoteManager);
+  static const TReadHooks kPlanner = {NoteManager, KeepFirstDoubt};
+  ReadStartupFiles(text, drive, kernel, config, &kPlanner);
 }
 
 void ReadBatch(const TText &text, TBatch *batch) {

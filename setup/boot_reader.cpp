@@ -19,6 +19,13 @@ TSpan CommandOf(TSpan line) {
   return word;
 }
 
+// Passes a doubt on to the planner, where it listens.
+void Raise(const TReadHooks *hooks, TConfig *config, TDoubt doubt,
+           uint16_t line) {
+  if (hooks)
+    hooks->Doubt(config, doubt, line);
+}
+
 struct TBlocks {
   uint8_t Count;
   TSpan Names[kMaxBlocks];
@@ -40,7 +47,8 @@ uint8_t BlockOf(TBlocks *blocks, const TSpan &name) {
 
 // MS-DOS 6's blocks: which choices each one serves, through the menu's
 // MENUITEMs, [COMMON] and INCLUDE=. Includes are followed three deep.
-void ReadBlocks(const TText &text, TConfig *config, TBlocks *blocks) {
+void ReadBlocks(const TText &text, TConfig *config, TBlocks *blocks,
+                const TReadHooks *hooks) {
   uint8_t items = 0;
   for (uint8_t round = 0; round < 4; ++round) {
     uint8_t block = kMaxBlocks;
@@ -52,7 +60,7 @@ void ReadBlocks(const TText &text, TConfig *config, TBlocks *blocks) {
       if (s.Header) {
         block = BlockOf(blocks, s.Name);
         if (block == kMaxBlocks)
-          Doubt(config, TDoubt::UnknownMenu, line.Number);
+          Raise(hooks, config, TDoubt::UnknownMenu, line.Number);
         continue;
       }
       if (block == kMaxBlocks)
@@ -62,11 +70,11 @@ void ReadBlocks(const TText &text, TConfig *config, TBlocks *blocks) {
       if (menu && IsWord(s.Name, "MENUITEM")) {
         uint8_t item = BlockOf(blocks, target);
         if (item == kMaxBlocks || items == kMaxChoices)
-          Doubt(config, TDoubt::UnknownMenu, line.Number);
+          Raise(hooks, config, TDoubt::UnknownMenu, line.Number);
         else
           blocks->Choices[item] |= (TChoices)(1u << items++);
       } else if (menu && IsWord(s.Name, "SUBMENU")) {
-        Doubt(config, TDoubt::UnknownMenu, line.Number);
+        Raise(hooks, config, TDoubt::UnknownMenu, line.Number);
       } else if (round > 0 && IsWord(s.Name, "INCLUDE")) {
         uint8_t included = BlockOf(blocks, target);
         if (included < kMaxBlocks)
@@ -119,7 +127,7 @@ bool SamePath(const char *a, const char *b) {
 
 // Groups the choices by the start-up file their last shell line runs.
 void ReadStartups(const TSpan *shells, const uint16_t *shellLines, char drive,
-                  TConfig *config) {
+                  TConfig *config, const TReadHooks *hooks) {
   for (uint8_t choice = 0; choice < kMaxChoices; ++choice) {
     if (!(config->Menu & (1u << choice)))
       continue;
@@ -132,7 +140,7 @@ void ReadStartups(const TSpan *shells, const uint16_t *shellLines, char drive,
     if (doubt == TDoubt::None && i == kMaxStartups)
       doubt = TDoubt::UnknownMenu;
     if (doubt != TDoubt::None) {
-      Doubt(config, doubt, shellLines[choice]);
+      Raise(hooks, config, doubt, shellLines[choice]);
       continue;
     }
     TStartup &startup = config->Startups[i];
@@ -145,16 +153,6 @@ void ReadStartups(const TSpan *shells, const uint16_t *shellLines, char drive,
 }
 
 } // namespace
-
-// Kept out of line: six places raise a doubt, and a call is shorter than
-// the test and the two stores.
-__attribute__((noinline)) void Doubt(TConfig *config, TDoubt doubt,
-                                     uint16_t line) {
-  if (config->Doubt == TDoubt::None) {
-    config->Doubt = doubt;
-    config->DoubtLine = line;
-  }
-}
 
 // "!" and FreeDOS's "?" after the name (which asks at boot) change nothing
 // of what the line does when it runs.
@@ -213,10 +211,10 @@ void ConfigPath(char drive, TKernel kernel, bool fdconfigExists, char *path) {
 }
 
 void ReadStartupFiles(const TText &text, char drive, TKernel kernel,
-                      TConfig *config, TStatementHook hook) {
+                      TConfig *config, const TReadHooks *hooks) {
   bool freeDos = IsFreeDos(kernel);
   TBlocks blocks = {};
-  ReadBlocks(text, config, &blocks);
+  ReadBlocks(text, config, &blocks, hooks);
   TSpan shells[kMaxChoices] = {};
   uint16_t shellLines[kMaxChoices] = {};
   uint8_t block = kMaxBlocks;
@@ -224,13 +222,13 @@ void ReadStartupFiles(const TText &text, char drive, TKernel kernel,
   TLine line;
   for (bool more = FirstLine(text, &line); more; more = NextLine(text, &line)) {
     if (line.Length > kLongestLine)
-      Doubt(config, TDoubt::LongLine, line.Number);
+      Raise(hooks, config, TDoubt::LongLine, line.Number);
     TStatement s;
     Parse(SpanOf(text, line), &s);
     // Each kernel understands one kind of menu; the other's lines would
     // not run where this reader expects them to.
     if ((s.Header && freeDos) || (s.Prefix.Length && !freeDos))
-      Doubt(config, TDoubt::UnknownMenu, line.Number);
+      Raise(hooks, config, TDoubt::UnknownMenu, line.Number);
     if (s.Header) {
       block = BlockOf(&blocks, s.Name);
       continue;
@@ -252,12 +250,12 @@ void ReadStartupFiles(const TText &text, char drive, TKernel kernel,
     TSpan options;
     if (!config->SysLine && IsSuiteProgram(DriverOf(s, &options)))
       config->SysLine = line.Number;
-    if (hook)
-      hook(config, line, s, choices);
+    if (hooks)
+      hooks->Statement(config, line, s, choices);
   }
   if (digits)
     config->Menu = digits;
-  ReadStartups(shells, shellLines, drive, config);
+  ReadStartups(shells, shellLines, drive, config, hooks);
 }
 
 uint16_t ComLineOf(const TText &text) {

@@ -74,23 +74,24 @@ void Parse(const TSpan &line, TStatement *statement);
 // options; options then holds the driver's. Empty for any other line.
 TSpan DriverOf(const TStatement &statement, TSpan *options);
 
-// Keeps the first doubt, which is the one the user meets first.
-void Doubt(TConfig *config, TDoubt doubt, uint16_t line);
-
 // The configuration file the kernel reads: FreeDOS's own FDCONFIG.SYS
 // where it exists, CONFIG.SYS otherwise and for every other kernel.
 void ConfigPath(char drive, TKernel kernel, bool fdconfigExists, char *path);
 bool IsFreeDos(TKernel kernel);
 
-// Called for each line of a configuration file that is not a block's
-// name, with the menu choices that run it.
-using TStatementHook = void (*)(TConfig *config, const TLine &line,
-                                const TStatement &statement, TChoices choices);
+// What the planner adds to the reading of a configuration file; a status
+// tool passes none. Statement sees each line that is not a block's name,
+// with the menu choices that run it; Doubt hears of each line that leaves
+// the reader unsure, in the order the reader meets them.
+struct TReadHooks {
+  void (*Statement)(TConfig *config, const TLine &line,
+                    const TStatement &statement, TChoices choices);
+  void (*Doubt)(TConfig *config, TDoubt doubt, uint16_t line);
+};
 
-// The menu, the start-up file of each choice, the ZARMOINI.SYS line and
-// the doubts about them; the hook, if any, sees every line as it is read.
+// The menu, the start-up file of each choice and the ZARMOINI.SYS line.
 void ReadStartupFiles(const TText &text, char drive, TKernel kernel,
-                      TConfig *config, TStatementHook hook);
+                      TConfig *config, const TReadHooks *hooks);
 
 // The first line of a batch file that runs ZARMOINI.COM, 0 for none.
 uint16_t ComLineOf(const TText &text);
