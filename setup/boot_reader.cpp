@@ -248,7 +248,7 @@ void ReadStartupFiles(const TText &text, char drive, TKernel kernel,
           shellLines[c] = line.Number;
         }
     TSpan options;
-    if (!config->SysLine && IsSuiteProgram(DriverOf(s, &options)))
+    if (!config->SysLine && HasStem(DriverOf(s, &options), "zarmoini.sys"))
       config->SysLine = line.Number;
     if (hooks)
       hooks->Statement(config, line, s, choices);

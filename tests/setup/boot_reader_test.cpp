@@ -73,6 +73,12 @@ const ConfigCase kConfigCases[] = {
      "1?SHELL=COMMAND.COM /P=C:\\ONE.BAT\r\n2?SHELL=COMMAND.COM /P\r\n"
      "!DEVICE=C:\\ZARMO\\ZARMOINI.SYS\r\n",
      "menu 0006; C:\\ONE.BAT 0002; C:\\AUTOEXEC.BAT 0004; sys 3; doubt 0 at 0"},
+    // The ZARMOINI.SYS line is the driver's own, in any case and with its
+    // base, not another program of the suite.
+    {"ZarmoiniSysLine", kMsDos,
+     "DEVICE=C:\\ZARMO\\ZARMOW.EXE\r\nDEVICEHIGH=c:\\zarmo\\zarmoini.sys "
+     "0100\r\n",
+     "menu 0001; C:\\AUTOEXEC.BAT 0001; sys 2; doubt 0 at 0"},
     {"MsDosMenuWithCommonAndInclude", kMsDos,
      "[menu]\r\nmenuitem=full, All\r\nmenuitem=plain\r\nmenudefault=full,5\r\n"
      "[common]\r\nDEVICE=C:\\DOS\\HIMEM.SYS\r\n[mm]\r\nDEVICE=C:\\DOS\\EMM386."
