@@ -4,7 +4,5 @@
 
 #include <stddef.h>
 
-#include "checker/layout.h"
-
 // Runs with the command tail and returns the exit code.
 int RunChecker(const char *tail, size_t length);

@@ -40,6 +40,14 @@ bool CanRunPrivileged();
 bool RunPrivileged(void (*step)());
 void RunUninterrupted(void (*step)());
 
+// The mode the program runs in, as CanRunPrivileged finds it out, DOS
+// only: real mode; virtual-8086 mode under a VCPI server, under one that
+// refused the way to level 0 (its interface or a switch), or under a
+// memory manager without VCPI; or a Windows DOS box. The first two reach
+// level 0.
+enum class Mode : uint8_t { Real = 1, Vcpi, VcpiRefused, NoVcpi, Windows };
+Mode FindMode();
+
 // Whether the processor has WBINVD and CR0.CD, the cache bracket's
 // instructions: a 486 or later, DOS only. A 386 has neither.
 bool HasCacheControl();
@@ -109,11 +117,26 @@ bool ReadCpuid(uint32_t leaf, TCpuid *out);
 // privileged step's routine, on a K6-2+/K6-III+ only.
 uint32_t ReadPowerRegister();
 
+// One 32-bit IN from any port.
+uint32_t InPort32(uint16_t port);
+
 // Time-stamp counts in a window of 11,932 counts of the timer's 1,193,182
 // Hz, 10.000 ms, timed by counter 2 in mode 0 gated by port 61h; counter 0
 // is left alone, port 61h put back and the speaker kept off. 0 when the
 // counter does not run or the count does not fit 32 bits. Only where
 // CPUID reports a time-stamp counter.
 uint32_t CountCoreClocks();
+
+// The folder the program was started from, with its last backslash, as
+// DOS 3 and later give its path after the environment; its length, 0 when
+// unknown or longer than capacity.
+size_t ProgramFolder(char *buffer, size_t capacity);
+
+// A file's attributes (INT 21h 4300h), a file opened for reading and a
+// move to a byte offset from its start: each returns 0 or the system's
+// error code, as the file operations above.
+uint16_t FileAttributes(const char *path, uint16_t *attributes);
+uint16_t OpenForReading(const char *path, THandle *handle);
+uint16_t SeekFile(THandle handle, uint32_t offset);
 
 } // namespace platform

@@ -22,6 +22,12 @@
    it: the tables are built, and their memory cleared, only once a server
    has answered.
 
+   platform::Mode platform::FindMode() gives what that found, so that the
+   suite tells the modes apart in this one place. Level0State holds it in
+   platform::Mode's values, which put the modes with a way to level 0
+   below kModeRefused: each check that passes lowers it by one, from a
+   Windows DOS box down to a VCPI server.
+
    The tables need 12.25 KiB, so that two aligned pages and the IDT fit
    anywhere, and only memory the program owns will do. A program (its
    Level0MemoryEnd 0) uses Level0Area in its own segment when its block,
@@ -50,9 +56,11 @@
         .globl  Level0MemoryEnd, Level0Stop, Level0NoRoom, Level0Area
         .weak   Level0Stop
 
-        .set    kReal, 1
-        .set    kVcpi, 2
-        .set    kNone, 3
+        .set    kModeReal, 1
+        .set    kModeVcpi, 2
+        .set    kModeRefused, 3
+        .set    kModeNoVcpi, 4
+        .set    kModeWindows, 5
         /* Selectors of the client's part of the GDT. */
         .set    kCode, 0x20
         .set    kData, 0x28
@@ -76,15 +84,16 @@ _ZN8platform16CanRunPrivilegedEv:
         jne     9f
         pushal
         pushw   %es
-        movb    $kReal, Level0State
+        movb    $kModeReal, Level0State
         smsw    %ax
         testb   $1, %al
         jz      8f
-        movb    $kNone, Level0State
+        movb    $kModeWindows, Level0State
         movw    $0x1600, %ax
         int     $0x2F
         testb   $0x7F, %al              /* 00h and 80h: no Windows */
         jnz     8f
+        decb    Level0State             /* kModeNoVcpi until a server answers */
         xorw    %ax, %ax
         movw    %ax, %es
         cmpl    $0, %es:0x67 * 4
@@ -93,14 +102,25 @@ _ZN8platform16CanRunPrivilegedEv:
         int     $0x67
         testb   %ah, %ah
         jnz     8f
+        decb    Level0State             /* kModeRefused until DE01h and DE06h answer */
         callw   BuildTables
         jnz     8f
-        movb    $kVcpi, Level0State
+        decb    Level0State             /* kModeVcpi */
 8:      popw    %es
         popal
-9:      cmpb    $kNone, Level0State
-        setne   %al
+9:      cmpb    $kModeRefused, Level0State
+        setb    %al
         retl
+
+/* The mode that CanRunPrivileged found, found out first where it has not
+   been yet; a refused switch counts from then on. */
+        .section .text.level0_mode,"ax",@progbits
+        .globl  _ZN8platform8FindModeEv
+_ZN8platform8FindModeEv:
+        calll   _ZN8platform16CanRunPrivilegedEv
+        movb    Level0State, %al
+        retl
+        .section .text.level0,"ax",@progbits
 
 /* Room first, then the GDT and the IDT, the two pages in memory the
    program owns, the server's interface and the tables' linear addresses.
@@ -247,7 +267,7 @@ _ZN8platform13RunPrivilegedEPFvvE:
         testb   %al, %al
         jz      9f
         movl    %edx, %eax
-        cmpb    $kReal, Level0State
+        cmpb    $kModeReal, Level0State
         je      _ZN8platform16RunUninterruptedEPFvvE
         movl    %eax, Step
 
@@ -283,7 +303,7 @@ _ZN8platform13RunPrivilegedEPFvvE:
         int     $0x67
         /* Only a refusal comes back here. */
         addw    $9 * 4, %sp
-        movb    $kNone, Level0State
+        movb    $kModeRefused, Level0State
         xorw    %ax, %ax
         jmp     1f
 

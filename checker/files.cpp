@@ -1,0 +1,92 @@
+#include "checker/files.h"
+
+#include "checker/line.h"
+#include "zarmo/shipped.h"
+
+// The folder of the status tool and a file name after it, upper-cased as
+// the manual writes it.
+static char sPath[80 + 13];
+static uint8_t sFolder;
+
+// The table's rows are zarmoini, zarmow and zarmowin, in this order.
+constexpr uint8_t kZarmowRow = 1;
+
+static const char *PathOf(const char *name) {
+  uint8_t at = sFolder;
+  do
+    sPath[at++] = *name >= 'a' ? *name - ('a' - 'A') : *name;
+  while (*name++);
+  return sPath;
+}
+
+// A base read counts against the reference, ZARMOW.EXE's base once it
+// was read, else the first one read: the files agree while every base is
+// the same.
+__attribute__((noinline)) static void CountBase(TFiles *files, uint16_t base) {
+  if (!files->Found)
+    files->Reference = base;
+  files->Found = true;
+  if (base != files->Reference)
+    files->Agree = false;
+  if (base < kLowestBase) {
+    files->HasLowBase = true;
+    files->LowBase = base;
+  }
+}
+
+// Each patch point's word less its addend gives a base, into sBases.
+static uint16_t sBases[2];
+
+static FileState ReadBases(const TPatchTarget &row) {
+  platform::THandle handle;
+  if (platform::OpenForReading(PathOf(row.InputName), &handle))
+    return FileState::Missing;
+  FileState state = FileState::Read;
+  for (uint8_t k = 0; k < row.PointCount; ++k) {
+    static uint16_t word, error;
+    if (platform::SeekFile(handle, row.Points[k].Offset) ||
+        platform::ReadFile(handle, &word, 2, &error) != 2)
+      state = FileState::Short;
+    sBases[k] = word - row.Points[k].Addend;
+  }
+  platform::CloseFile(handle);
+  return state;
+}
+
+// A file too short for a point gives no base that counts.
+void ReadFiles(TFiles *files) {
+  sFolder = (uint8_t)platform::ProgramFolder(sPath, sizeof sPath - 13);
+  files->Reference = ZARMO_IO_BASE;
+  files->Agree = true;
+  for (uint8_t r = 0; r < kPatchTargets; ++r) {
+    const TPatchTarget &row = PatchTable[r];
+    FileState state = files->State[r] = ReadBases(row);
+    files->Base[r] = sBases[0];
+    if (state != FileState::Read)
+      continue;
+    for (uint8_t k = 0; k < row.PointCount; ++k)
+      CountBase(files, sBases[k]);
+    if (r == kZarmowRow)
+      files->Reference = sBases[0];
+  }
+}
+
+// Each file with its base, or why it has none; a base below kLowestBase
+// is named again under them, as the verdict turns on it.
+void ReportFiles(TStatus *status) {
+  const TFiles &files = status->Files;
+  Say(FILES);
+  for (uint8_t r = 0; r < kPatchTargets; ++r) {
+    const char *name = PathOf(PatchTable[r].InputName) + sFolder;
+    const char *separator = r ? ", " : "";
+    if (files.State[r] == FileState::Read)
+      Say(TEXT TEXT " " HEX4, separator, name, files.Base[r]);
+    else
+      Say(TEXT TEXT " " TEXT, separator, name,
+          files.State[r] == FileState::Missing ? "missing" : "too short");
+  }
+  Say(CRLF);
+  if (files.HasLowBase)
+    Say("\t" HEX4 " lies below " HEX4 ", among the system board's ports" CRLF,
+        files.LowBase, kLowestBase);
+}
