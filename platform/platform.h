@@ -42,9 +42,9 @@ void RunUninterrupted(void (*step)());
 
 // The mode the program runs in, as CanRunPrivileged finds it out, DOS
 // only: real mode; virtual-8086 mode under a VCPI server, under one that
-// refused the way to level 0 (its interface or a switch), or under a
-// memory manager without VCPI; or a Windows DOS box. The first two reach
-// level 0.
+// refused a switch to level 0, or under a memory manager without VCPI
+// (or whose server refused its interface); or a Windows DOS box. The
+// first two reach level 0.
 enum class Mode : uint8_t { Real = 1, Vcpi, VcpiRefused, NoVcpi, Windows };
 Mode FindMode();
 

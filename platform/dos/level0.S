@@ -25,8 +25,9 @@
    platform::Mode platform::FindMode() gives what that found, so that the
    suite tells the modes apart in this one place. Level0State holds it in
    platform::Mode's values, which put the modes with a way to level 0
-   below kModeRefused: each check that passes lowers it by one, from a
-   Windows DOS box down to a VCPI server.
+   below kModeRefused. A server that refuses its interface (DE01h, DE06h)
+   counts as none; one that refuses the switch itself (DE0Ch) is the
+   refusing server.
 
    The tables need 12.25 KiB, so that two aligned pages and the IDT fit
    anywhere, and only memory the program owns will do. A program (its
@@ -93,19 +94,18 @@ _ZN8platform16CanRunPrivilegedEv:
         int     $0x2F
         testb   $0x7F, %al              /* 00h and 80h: no Windows */
         jnz     8f
-        decb    Level0State             /* kModeNoVcpi until a server answers */
-        xorw    %ax, %ax
-        movw    %ax, %es
+        decb    Level0State             /* kModeNoVcpi, until a server answers */
+        pushw   $0
+        popw    %es
         cmpl    $0, %es:0x67 * 4
         je      8f
         movw    $0xDE00, %ax
         int     $0x67
         testb   %ah, %ah
         jnz     8f
-        decb    Level0State             /* kModeRefused until DE01h and DE06h answer */
         callw   BuildTables
         jnz     8f
-        decb    Level0State             /* kModeVcpi */
+        movb    $kModeVcpi, Level0State
 8:      popw    %es
         popal
 9:      cmpb    $kModeRefused, Level0State
@@ -188,7 +188,7 @@ BuildTables:
         rep stosl
 
         movw    %es, %ax
-        addb    $1, %ah
+        incb    %ah
         movw    %ax, %es                /* ES:0: the page table */
         xorw    %di, %di
         movw    $Gdt + 8, %si           /* the server's three slots */
@@ -266,7 +266,7 @@ _ZN8platform13RunPrivilegedEPFvvE:
         popl    %edx
         testb   %al, %al
         jz      9f
-        movl    %edx, %eax
+        xchgl   %edx, %eax
         cmpb    $kModeReal, Level0State
         je      _ZN8platform16RunUninterruptedEPFvvE
         movl    %eax, Step
@@ -334,14 +334,15 @@ Abandon:
         movw    $FaultBack, (%bp)       /* the frame's V86 EIP */
         jmp     ToServer
 
-/* DS, ES and SS:ESP of our own, the return frame on top; then on at CX. */
+/* DS, ES and SS:ESP of our own, the return frame on top; then on at CX.
+   LSS loads SS and ESP in one instruction, so that no NMI finds our SS
+   with the server's ESP, whatever the processor holds off after a move
+   to SS. */
 OwnSegments:
         movw    $kData, %ax
         movw    %ax, %ds
         movw    %ax, %es
-        movw    $kStack, %ax
-        movw    %ax, %ss
-        movzwl  FrameSp, %esp
+        lssl    FrameSp, %esp
         cld
         jmp     *%cx
 
@@ -427,6 +428,11 @@ ServerEntry:
         .word   8
 StructLinear:
         .long   Struct
+/* Our stack for level 0, as LSS takes it: ESP, whose low word RunPrivileged
+   fills in before each switch, and the selector. */
+FrameSp:
+        .long   0
+        .word   kStack
 
 /* Written before they are read: nothing clears them at the start. */
         .section .noinit.level0,"aw",@nobits
@@ -437,8 +443,6 @@ Idt:    .skip   kVectors * 8
 Step:   .skip   4
 EntryCr0:
         .skip   4
-FrameSp:
-        .skip   2
         .balign 4
 Tss:    .skip   104                     /* never read at level 0 */
         .balign 16

@@ -149,6 +149,15 @@ const Case kModes[] = {
          "Core clock:   not measurable: no time-stamp counter\r\n" +
          kFilesLine + kNoK6Line,
      1, "IN    0xFFF8 32 0xFFFFFFFF\n"},
+    // A processor whose signature passes the suite's check but whose RDMSR
+    // of the register faults, at level 0: the run ends with the fault's
+    // line and its exit code, and no verdict.
+    {"FaultAtLevel0",
+     [](k6emu::Config &c) {
+       c.Cpu.Virtual86 = c.Vcpi = true;
+       c.Cpu.Model = 0x1D;
+     },
+     std::string(kK6Line) + "VCPI: fault at level 0\r\n", 4, ""},
     // A 386 under a VCPI manager: no CPUID, no RDTSC, no level 0 asked for.
     {"A386UnderVcpi",
      [](k6emu::Config &c) {
