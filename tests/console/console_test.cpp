@@ -1,4 +1,5 @@
-// zarmow.exe and zarmo.exe, run as shipped on the emulated machine.
+// These tests run zarmow.exe and zarmo.exe as shipped on the emulated
+// machine, because what the user sees is what the shipped files do.
 #include <gtest/gtest.h>
 
 #include "tests/support/dos_machine.h"
@@ -43,7 +44,7 @@ struct Variant {
 const Variant kVariants[] = {{"zarmow.exe", kZarmowUsage, false},
                              {"zarmo.exe", kZarmoUsage, true}};
 
-// The accesses of one port operation in the given variant.
+// Returns the accesses of one port operation in the given variant.
 std::vector<k6emu::Access> Bracketed(bool standalone, k6emu::Access access) {
   if (!standalone)
     return {access};

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The shipped DOS files on DOSBox, a DOS and PC that this project did not
-# write, one group of cases per DOSBox session:
+# This runs the shipped DOS files on DOSBox, a DOS and PC that this project
+# did not write, one group of cases per DOSBox session:
 #
 #   dosbox_test.sh GROUP WORK DIST IMAGE ZARMPTCH
 #
@@ -34,8 +34,8 @@ install() { # shipped files onto drive C:
 
 crlf() { sed 's/$/\r/'; }
 
-# The file of that name in FOLDER whatever the case of its letters: DOSBox
-# gives new files upper-case names.
+# Finds the file of that name in FOLDER whatever the case of its letters,
+# because DOSBox gives new files upper-case names.
 found() { # FOLDER NAME
   find "$1" -maxdepth 1 -iname "$2" -print -quit
 }
@@ -85,8 +85,9 @@ EOF
 
 # --- the groups -----------------------------------------------------------
 
-# From the floppy image, as a user gets the suite: its files copied to a
-# folder of drive C: keep their 8.3 names and bytes and run from there.
+# The suite comes from the floppy image, as a user gets it: its files
+# copied to a folder of drive C: keep their 8.3 names and bytes and run
+# from there.
 group_floppy() {
   run_session 'md C:\ZARMO
 copy A:*.* C:\ZARMO
@@ -222,7 +223,7 @@ reference() {
   check "the Linux zarmptch ends with 0" test $? -eq 0
 }
 
-# Every file the Linux run wrote, on C: with the same bytes.
+# Every file the Linux run wrote must be on C: with the same bytes.
 same_as_linux() {
   local name
   for name in zarmptch.log "${outputs[@]}"; do
@@ -235,8 +236,9 @@ same_as_linux() {
   done
 }
 
-# Answers with each of the address loop's rejections, the last typed with
-# a slip mended by Backspace, so DOS's own line editing shapes the input.
+# The answers draw each of the address loop's rejections, the last typed
+# with a slip mended by Backspace, so DOS's own line editing shapes the
+# input.
 answers='12345\nfff8\n0x200\n'
 
 group_patch_typed() {
