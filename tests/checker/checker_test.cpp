@@ -283,6 +283,52 @@ void PatchBase(const fs::path &file, std::initializer_list<uint32_t> offsets,
   WriteFile(file, bytes);
 }
 
+// The K6-2+ and the K6-III+ share their signature; the L2 size that CPUID
+// 8000_0006h gives tells them apart, where the processor gives it.
+TEST_F(CheckerMachine, TellsTheTwoApartByTheirL2) {
+  const struct {
+    int l2Kib; // -1: no extended leaves
+    const char *name;
+  } kCaches[] = {{128, "a K6-2+"},
+                 {256, "a K6-III+"},
+                 {0, "a K6-2+ or K6-III+"},
+                 {-1, "a K6-2+ or K6-III+"}};
+  for (const auto &c : kCaches) {
+    SCOPED_TRACE(c.l2Kib);
+    config_.Cpu.L2Kib = c.l2Kib;
+    k6emu::Result r = Check();
+    EXPECT_EQ(r.Stdout.substr(0, r.Stdout.find('\n') + 1),
+              std::string("Processor:    AuthenticAMD family 5 model 13 "
+                          "stepping 0, ") +
+                  c.name + "\r\n");
+    EXPECT_EQ(r.ExitCode, 0);
+  }
+}
+
+// zarmochk reads the files beside itself, wherever the current directory
+// is: in C:\ZARMO, run from C:\WORK, with unpatched copies in both C:\ and
+// C:\WORK that it must not read.
+TEST_F(CheckerMachine, ReadsTheFilesInItsOwnFolder) {
+  const fs::path folder = drive_ / "zarmo", work = drive_ / "work";
+  fs::create_directories(folder);
+  fs::create_directories(work);
+  for (const char *name :
+       {"zarmoini.com", "zarmow.exe", "zarmowin.exe", "zarmochk.exe"}) {
+    fs::copy_file(DistFile(name), folder / name);
+    fs::copy_file(DistFile(name), work / name);
+  }
+  PatchBase(folder / "zarmow.exe", {ZARMOW_OUT_WORD, ZARMOW_IN_WORD},
+            ZARMO_CONTROL_PORT - ZARMO_IO_BASE, 0x0100);
+  config_.CurrentDir = work.string();
+  k6emu::Result r = Run("zarmo/zarmochk.exe", "");
+  ASSERT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
+  EXPECT_NE(r.Stdout.find("Files:        ZARMOINI.COM FFF0, ZARMOW.EXE 0100, "
+                          "ZARMOWIN.EXE FFF0\r\n"),
+            std::string::npos)
+      << r.Stdout;
+  EXPECT_EQ(r.ExitCode, 3);
+}
+
 struct FilesCase {
   const char *name;
   std::function<void(const fs::path &drive, k6emu::Config &)> change;
