@@ -283,6 +283,24 @@ void PatchBase(const fs::path &file, std::initializer_list<uint32_t> offsets,
   WriteFile(file, bytes);
 }
 
+const uint16_t kPortOffset = ZARMO_CONTROL_PORT - ZARMO_IO_BASE;
+
+void PatchZarmow(const fs::path &folder, uint16_t base) {
+  PatchBase(folder / "zarmow.exe", {ZARMOW_OUT_WORD, ZARMOW_IN_WORD},
+            kPortOffset, base);
+}
+
+void PatchZarmowin(const fs::path &folder, uint16_t base) {
+  PatchBase(folder / "zarmowin.exe", {ZARMOWIN_OUT_WORD, ZARMOWIN_IN_WORD},
+            kPortOffset, base);
+}
+
+void PatchAll(const fs::path &folder, uint16_t base) {
+  PatchBase(folder / "zarmoini.com", {ZARMOINI_BASE_WORD}, 1, base);
+  PatchZarmow(folder, base);
+  PatchZarmowin(folder, base);
+}
+
 // The K6-2+ and the K6-III+ share their signature; the L2 size that CPUID
 // 8000_0006h gives tells them apart, where the processor gives it.
 TEST_F(CheckerMachine, TellsTheTwoApartByTheirL2) {
@@ -317,8 +335,7 @@ TEST_F(CheckerMachine, ReadsTheFilesInItsOwnFolder) {
     fs::copy_file(DistFile(name), folder / name);
     fs::copy_file(DistFile(name), work / name);
   }
-  PatchBase(folder / "zarmow.exe", {ZARMOW_OUT_WORD, ZARMOW_IN_WORD},
-            ZARMO_CONTROL_PORT - ZARMO_IO_BASE, 0x0100);
+  PatchZarmow(folder, 0x0100);
   config_.CurrentDir = work.string();
   k6emu::Result r = Run("zarmo/zarmochk.exe", "");
   ASSERT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
@@ -340,16 +357,6 @@ struct FilesCase {
 
 void PrintTo(const FilesCase &c, std::ostream *os) { *os << c.name; }
 
-const uint16_t kPortOffset = ZARMO_CONTROL_PORT - ZARMO_IO_BASE;
-
-void PatchAll(const fs::path &drive, uint16_t base) {
-  PatchBase(drive / "zarmoini.com", {ZARMOINI_BASE_WORD}, 1, base);
-  PatchBase(drive / "zarmow.exe", {ZARMOW_OUT_WORD, ZARMOW_IN_WORD},
-            kPortOffset, base);
-  PatchBase(drive / "zarmowin.exe", {ZARMOWIN_OUT_WORD, ZARMOWIN_IN_WORD},
-            kPortOffset, base);
-}
-
 std::string Disagree(const std::string &mismatch) {
   return "Mismatch:     " + mismatch +
          "\r\nVerdict:      bases disagree: patch all three files alike with "
@@ -362,17 +369,11 @@ const char kLowBaseLines[] =
 
 const FilesCase kFilesCases[] = {
     {"ZarmowPatchedAlone",
-     [](const fs::path &d, k6emu::Config &) {
-       PatchBase(d / "zarmow.exe", {ZARMOW_OUT_WORD, ZARMOW_IN_WORD},
-                 kPortOffset, 0x0100);
-     },
+     [](const fs::path &d, k6emu::Config &) { PatchZarmow(d, 0x0100); },
      "ZARMOINI.COM FFF0, ZARMOW.EXE 0100, ZARMOWIN.EXE FFF0", kAfterBootLine,
      Disagree("the files' bases differ"), 3},
     {"ZarmowinPatchedAlone",
-     [](const fs::path &d, k6emu::Config &) {
-       PatchBase(d / "zarmowin.exe", {ZARMOWIN_OUT_WORD, ZARMOWIN_IN_WORD},
-                 kPortOffset, 0x0100);
-     },
+     [](const fs::path &d, k6emu::Config &) { PatchZarmowin(d, 0x0100); },
      "ZARMOINI.COM FFF0, ZARMOW.EXE FFF0, ZARMOWIN.EXE 0100", kAfterBootLine,
      Disagree("the files' bases differ"), 3},
     {"OneWordOfZarmowPatched",
@@ -407,10 +408,7 @@ const FilesCase kFilesCases[] = {
      "              0020 lies below 0100, among the system board's ports",
      "Control port: not read: base 0020 is below 0100\r\n", kLowBaseLines, 3},
     {"ZarmowinPatchedTo00F0",
-     [](const fs::path &d, k6emu::Config &) {
-       PatchBase(d / "zarmowin.exe", {ZARMOWIN_OUT_WORD, ZARMOWIN_IN_WORD},
-                 kPortOffset, 0x00F0);
-     },
+     [](const fs::path &d, k6emu::Config &) { PatchZarmowin(d, 0x00F0); },
      "ZARMOINI.COM FFF0, ZARMOW.EXE FFF0, ZARMOWIN.EXE 00F0\r\n"
      "              00F0 lies below 0100, among the system board's ports",
      kAfterBootLine, kLowBaseLines, 3},
