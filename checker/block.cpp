@@ -68,8 +68,8 @@ void ReportPort(TStatus *status) {
     return;
   }
   unsigned code = RatioCodeOf((uint16_t)value);
-  Say(PORT HEX4 " = " HEX8 ": code " DECIMAL " = " TEXT "x, BDC " BITS2
-                "b, SGTC " DECIMAL ", VIDC " DECIMAL ", VIDO " HEX2 "h" CRLF,
+  Say(PORT HEX4 " = " HEX8 ": code " DECIMAL " = " TEXT "x, BDC=" BITS2
+                "b SGTC=" DECIMAL " VIDC=" DECIMAL " VIDO=" HEX2 "h" CRLF,
       port, value, code, SettingByRatioCode(code)->Label, value >> 8 & 3,
       value >> 12, value >> 10 & 1, value & 31);
 }

@@ -17,8 +17,8 @@ const char kK6Line[] =
 const char kRealLine[] = "Mode:         real mode\r\n";
 const char kOnLine[] = "I/O block:    on at FFF0\r\n";
 const char kAfterBootLine[] =
-    "Control port: FFF8 = 0000000A: code 0 = 4.5x, BDC "
-    "00b, SGTC 0, VIDC 0, VIDO 0Ah\r\n";
+    "Control port: FFF8 = 0000000A: code 0 = 4.5x, BDC=00b SGTC=0 VIDC=0 "
+    "VIDO=0Ah\r\n";
 const char kNothingLine[] =
     "Control port: FFF8 = FFFFFFFF: nothing answers\r\n";
 const char kMarkerLine[] =
@@ -253,8 +253,8 @@ TEST_F(CheckerMachine, AfterAChangeTheMarkerLineAgreesWithThePort) {
     k6emu::Result r = Check();
     EXPECT_EQ(Normalize(r.Stdout).Text,
               std::string(kK6Line) + kRealLine + kOnLine +
-                  "Control port: FFF8 = 0000122A: code 1 = 5.0x, BDC 10b, "
-                  "SGTC 1, VIDC 0, VIDO 0Ah\r\n" +
+                  "Control port: FFF8 = 0000122A: code 1 = 5.0x, BDC=10b "
+                  "SGTC=1 VIDC=0 VIDO=0Ah\r\n" +
                   c.marker + c.clock + kFilesLine + kReadyLine);
   }
 }
@@ -393,8 +393,8 @@ const FilesCase kFilesCases[] = {
        c.Cpu.Virtual86 = true;
      },
      "ZARMOINI.COM 0100, ZARMOW.EXE 0100, ZARMOWIN.EXE 0100",
-     "Control port: 0108 = 0000000A: code 0 = 4.5x, BDC 00b, SGTC 0, VIDC 0, "
-     "VIDO 0Ah\r\n",
+     "Control port: 0108 = 0000000A: code 0 = 4.5x, BDC=00b SGTC=0 VIDC=0 "
+     "VIDO=0Ah\r\n",
      kReadyLine, 0},
     // A base over the system board's ports: named under the files, and
     // never read there, where the register does not show the block.
