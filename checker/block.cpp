@@ -3,8 +3,8 @@
 #include "checker/line.h"
 #include "checker/processor.h"
 
-// Each mode as the Mode line shows it, in platform::Mode's order from
-// Real; those of virtual-8086 mode under a memory manager follow its name.
+// The modes are shown by these texts, in platform::Mode's order from Real;
+// those of virtual-8086 mode under a memory manager follow that name.
 // Where the register could not be read, the I/O block line gives the mode
 // as the reason.
 static const char *const kModes[] = {"real mode", "VCPI server",
@@ -13,12 +13,12 @@ static const char *const kModes[] = {"real mode", "VCPI server",
 
 static uint32_t sEpmr;
 
-// The privileged step leaves its result in a variable, as a step takes
-// nothing and gives nothing back.
+// Reads the register at level 0. It leaves its result in a variable, as a
+// privileged step takes nothing and gives nothing back.
 static void ReadEpmr() { sEpmr = platform::ReadPowerRegister(); }
 
-// The register is read here, before the Mode line, because a server
-// that refuses the switch shows it only then; it is read only on a
+// Writes the Mode line. The register is read here, before it, because a
+// server that refuses the switch shows it only then; it is read only on a
 // K6-2+/K6-III+, whose RDMSR does not fault, and only at level 0.
 void ReportMode(TStatus *status) {
   platform::Mode mode = platform::FindMode();
@@ -34,6 +34,7 @@ void ReportMode(TStatus *status) {
       kModes[(uint8_t)mode - 1]);
 }
 
+// Writes the I/O block line: the register as read, or why it was not.
 void ReportBlock(TStatus *status) {
   const char *why = nullptr;
   if (!status->K6)
@@ -48,9 +49,9 @@ void ReportBlock(TStatus *status) {
     Say(BLOCK "off" CRLF);
 }
 
-// The port is read at the block's base where the register shows it on,
-// else at the files' base; never at one below kLowestBase, where an IN
-// would read the system board's ports.
+// Writes the Control port line. The port is read at the block's base where
+// the register shows the block on, else at the files' base; never at one
+// below kLowestBase, where an IN would read the system board's ports.
 void ReportPort(TStatus *status) {
   uint16_t base = status->EpmrRead && (status->Epmr & 1)
                       ? status->Epmr & 0xFFF0
@@ -74,6 +75,7 @@ void ReportPort(TStatus *status) {
       value >> 12, value >> 10 & 1, value & 31);
 }
 
+// A port that nothing answers reads BDC 11b, so it names no setting.
 const TMultiplierSetting *SettingSinceReset(const TStatus &status) {
   if (status.Port == kNothingAnswers || (status.Port >> 8 & 3) != 2)
     return nullptr;

@@ -7,16 +7,17 @@
 #include "checker/processor.h"
 #include "checker/verdict.h"
 
-// The lines in the order they are written; each may use what the ones
-// before it found. A new line is one more routine here.
+// The lines are written in this order, and each may use what the ones
+// before it found; a new line is one more routine here.
 static const TReport kLines[] = {ReportProcessor, ReportMode,   ReportBlock,
                                  ReportPort,      ReportMarker, ReportClock,
                                  ReportFiles};
 
 static TStatus sStatus;
 
-// Any argument, /? among them, gets the usage text and nothing else: no
-// port, no register, no file is looked at.
+// Writes the lines and the verdict and returns its exit code. Any
+// argument, /? among them, gets the usage text and nothing else, so that
+// no port, register or file is looked at.
 int RunChecker(const char *tail, size_t length) {
   for (size_t i = 0; i < length; ++i)
     if ((unsigned char)tail[i] > ' ') {

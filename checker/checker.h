@@ -1,5 +1,5 @@
-// zarmochk's sequence: one line per item, each under its label, and a
-// verdict whose exit code README.TXT lists.
+// zarmochk writes one line per item, each under its label, and a verdict
+// whose exit code README.TXT lists.
 #pragma once
 
 #include <stddef.h>

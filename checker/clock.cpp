@@ -3,11 +3,12 @@
 #include "checker/line.h"
 #include "zarmo/shipped.h"
 
-// Below 1 MHz no processor with a time-stamp counter runs: an emulator's
-// counter that stands still or barely moves.
+// No processor with a time-stamp counter runs below 1 MHz, so fewer counts
+// come from an emulator's counter that stands still or barely moves.
 constexpr uint32_t kFewestClocks = 10000;
 
-// The marker is looked at, never opened. While it is there the code reads
+// Writes the Marker file line. The marker is looked at, never opened, so
+// that nothing of it changes. While it is there the code reads
 // 4.5x until the first change; once the port shows a change since reset,
 // a marker still there is one the tools could not delete, or one made
 // again since, and the line says so rather than contradict the port.
@@ -26,9 +27,9 @@ void ReportMarker(TStatus *status) {
             : ": the code reads 4.5x until the first change");
 }
 
-// The bus figure comes only where the port's code names the multiplier in
-// force: a setting written since reset, and no marker, which the tools
-// delete once they have set one.
+// Writes the Core clock line. The bus figure comes only where the port's
+// code names the multiplier in force: a setting written since reset, and
+// no marker, which the tools delete once they have set one.
 void ReportClock(TStatus *status) {
   const char *why = "no time-stamp counter";
   uint32_t clocks = 0;

@@ -3,14 +3,15 @@
 #include "checker/line.h"
 #include "zarmo/shipped.h"
 
-// The folder of the status tool and a file name after it, upper-cased as
-// the manual writes it.
+// The path holds the status tool's folder and a file name after it,
+// upper-cased as the manual writes it; sFolder is the folder's length.
 static char sPath[80 + 13];
 static uint8_t sFolder;
 
 // The table's rows are zarmoini, zarmow and zarmowin, in this order.
 constexpr uint8_t kZarmowRow = 1;
 
+// Puts the name after the folder and returns the whole path.
 static const char *PathOf(const char *name) {
   uint8_t at = sFolder;
   do
@@ -19,9 +20,10 @@ static const char *PathOf(const char *name) {
   return sPath;
 }
 
-// A base read counts against the reference, ZARMOW.EXE's base once it
-// was read, else the first one read: the files agree while every base is
-// the same.
+// Counts a base against the reference, which is ZARMOW.EXE's base once it
+// was read and the first one read before: the files agree while every base
+// is the same. This routine and ReadBases stay out of the row loop, which
+// inlined would run short of registers and grow by a tenth.
 __attribute__((noinline)) static void CountBase(TFiles *files, uint16_t base) {
   if (!files->Found)
     files->Reference = base;
@@ -34,10 +36,11 @@ __attribute__((noinline)) static void CountBase(TFiles *files, uint16_t base) {
   }
 }
 
-// Each patch point's word less its addend gives a base, into sBases.
 static uint16_t sBases[2];
 
-static FileState ReadBases(const TPatchTarget &row) {
+// Reads the word at each of the row's patch points; the word less the
+// point's addend is a base, kept in sBases.
+__attribute__((noinline)) static FileState ReadBases(const TPatchTarget &row) {
   platform::THandle handle;
   if (platform::OpenForReading(PathOf(row.InputName), &handle))
     return FileState::Missing;
@@ -53,7 +56,8 @@ static FileState ReadBases(const TPatchTarget &row) {
   return state;
 }
 
-// A file too short for a point gives no base that counts.
+// Reads every row's file in the tool's own folder. A file too short for a
+// point gives no base that counts.
 void ReadFiles(TFiles *files) {
   sFolder = (uint8_t)platform::ProgramFolder(sPath, sizeof sPath - 13);
   files->Reference = ZARMO_IO_BASE;
@@ -71,8 +75,8 @@ void ReadFiles(TFiles *files) {
   }
 }
 
-// Each file with its base, or why it has none; a base below kLowestBase
-// is named again under them, as the verdict turns on it.
+// Writes each file with its base, or why it has none. A base below
+// kLowestBase is named again under them, since the verdict turns on it.
 void ReportFiles(TStatus *status) {
   const TFiles &files = status->Files;
   Say(FILES);

@@ -9,20 +9,23 @@ constexpr uint8_t kValueColumn = 14;
 
 namespace {
 
-// One call's text, the longest two lines of a value under their label,
-// and where its current line starts, from which the tab pads.
+// Out collects one call's text, so that a line goes out with one DOS
+// write; it holds the longest, two lines of a value under its label.
+// LineStart is where the current line starts, from which a tab pads.
 struct {
   char Text[160];
   uint8_t Length, LineStart;
 } Out;
 
+// Adds a character and notes where a new line starts.
 void PutChar(char c) {
   Out.Text[Out.Length++] = c;
   if (c == '\n')
     Out.LineStart = Out.Length;
 }
 
-// At least `digits` of them, more where the value needs them.
+// Writes the value in the radix with at least `digits` digits, more where
+// the value needs them.
 void PutDigits(uint32_t value, uint8_t radix, uint8_t digits) {
   char text[10];
   uint8_t count = 0;
@@ -34,15 +37,18 @@ void PutDigits(uint32_t value, uint8_t radix, uint8_t digits) {
     PutChar(text[--count]);
 }
 
-// The labels, in the order of line.h's codes, each ended by a NUL.
+// The labels are kept once, in the order of line.h's codes, each ended by
+// a NUL, since most are written by several formats.
 const char kLabels[] = "Processor:\0Mode:\0I/O block:\0Control port:\0"
                        "Marker file:\0Core clock:\0Files:\0Mismatch:\0Verdict:";
 
+// Writes a string up to its NUL.
 void PutText(const char *text) {
   while (*text)
     PutChar(*text++);
 }
 
+// Pads the current line with blanks to the value column.
 void PadToValues() {
   while (Out.Length - Out.LineStart < kValueColumn)
     PutChar(' ');
@@ -50,6 +56,8 @@ void PadToValues() {
 
 } // namespace
 
+// Walks the format: a label code writes its label and pads, a value code
+// takes its argument, and every other character is written as it stands.
 void Say(const char *format, ...) {
   va_list args;
   va_start(args, format);

@@ -4,12 +4,14 @@
 
 const char kNotK6[] = "not a K6-2+/K6-III+";
 
-// What CPUID last gave, and the vendor's twelve characters with a NUL.
+// sId holds what CPUID last gave, and sVendor the vendor's twelve
+// characters with a NUL.
 static platform::TCpuid sId;
 static uint32_t sVendor[4];
 
-// The L2 size that CPUID 8000_0006h gives, in KiB, tells the two apart:
-// 128 on the K6-2+, 256 on the K6-III+; 0 where the leaf is missing.
+// Returns the L2 size that CPUID 8000_0006h gives, in KiB, which tells
+// the two apart: 128 on the K6-2+, 256 on the K6-III+; 0 where the leaf is
+// missing.
 static uint16_t SecondLevelCache() {
   platform::ReadCpuid(0x80000000, &sId);
   if (sId.Eax < 0x80000006)
@@ -18,9 +20,10 @@ static uint16_t SecondLevelCache() {
   return sId.Ecx >> 16;
 }
 
-// A processor without CPUID is a 386 or a 486, told apart by the cache
-// control the 486 brings; one with it shows its vendor and signature, and
-// the suite's one check decides whether it is a K6-2+ or K6-III+.
+// Writes the Processor line. A processor without CPUID is a 386 or a 486,
+// told apart by the cache control the 486 brings; one with it shows its
+// vendor and signature, and the suite's one check decides whether it is a
+// K6-2+ or K6-III+.
 void ReportProcessor(TStatus *status) {
   Say(PROCESSOR);
   if (!platform::ReadCpuid(0, &sId)) {

@@ -3,14 +3,15 @@
 #include "checker/line.h"
 #include "checker/processor.h"
 
-// The block counts as on by the register where it was read; elsewhere by
-// the control port answering at the files' base.
+// Tells whether the block is on: by the register where it was read, and
+// elsewhere by the control port answering at the files' base.
 static bool BlockOn(const TStatus &status) {
   return status.EpmrRead ? status.Epmr & 1 : status.Port != kNothingAnswers;
 }
 
-// The first that holds decides, in the order a user mends them: the
-// processor, the files' bases, the block, the files' presence.
+// Writes the verdict and returns its exit code. The first cause that holds
+// decides, in the order a user mends them: the processor, the files'
+// bases, the block, the files' presence.
 Verdict ReportVerdict(const TStatus &status) {
   const TFiles &files = status.Files;
   if (!status.K6) {

@@ -1,5 +1,5 @@
-// The verdict: what the lines mean and what to do, and the exit code
-// README.TXT lists for it.
+// The verdict says what the lines mean and what to do, and ends the run
+// with the exit code README.TXT lists for it.
 #pragma once
 
 #include "checker/status.h"
@@ -8,8 +8,8 @@ enum Verdict : uint8_t {
   kReady,
   kNoK6,
   kBlockOff,
-  kRepatch,       // the files' bases disagree, or one lies below kLowestBase
-  kFaultAtLevel0, // level0.S's own exit, after which nothing is written
+  kRepatch,       // The files' bases disagree, or one lies below kLowestBase.
+  kFaultAtLevel0, // level0.S ends the run with it, and no verdict follows.
   kNoFiles,
 };
 

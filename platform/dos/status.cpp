@@ -1,22 +1,23 @@
-// What the status tool asks of the machine and of DOS beyond the other
-// programs: any port, the program's folder, and files read without being
-// changed.
+// The status tool asks more of the machine and of DOS than the other
+// programs do: any port, the program's folder, and files read without
+// being changed.
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
-// The PSP's word at 2Ch: the segment of the program's environment.
+// The PSP's word at 2Ch holds the segment of the program's environment.
 extern "C" const uint16_t PspEnvironment;
 
 namespace platform {
 
+// Reads the port with one 32-bit IN.
 uint32_t InPort32(uint16_t port) {
   uint32_t value;
   __asm__ volatile("inl %%dx, %%eax" : "=a"(value) : "d"(port));
   return value;
 }
 
-// A byte of the environment through FS, which the compiled code never
-// uses, so that DS stays the program's.
+// Reads a byte of the environment through FS, which the compiled code
+// never uses, so that DS stays the program's.
 static char EnvironmentByte(uint16_t offset) {
   char c;
   __asm__ volatile("movb %%fs:(%1), %0" : "=q"(c) : "b"(offset));
@@ -45,6 +46,7 @@ size_t ProgramFolder(char *buffer, size_t capacity) {
   return 0;
 }
 
+// Asks DOS for the attributes, which leaves the file as it is.
 uint16_t FileAttributes(const char *path, uint16_t *attributes) {
   uint16_t ax = 0x4300;
   bool failed;
@@ -55,12 +57,14 @@ uint16_t FileAttributes(const char *path, uint16_t *attributes) {
   return failed ? ax : 0;
 }
 
+// Opens the file for reading only, so that nothing can change it.
 uint16_t OpenForReading(const char *path, THandle *handle) {
   uint16_t error;
   *handle = dos::Open(path, 0, &error);
   return error;
 }
 
+// Moves to the offset from the file's start (INT 21h 4200h, CX:DX).
 uint16_t SeekFile(THandle handle, uint32_t offset) {
   uint16_t ax = 0x4200;
   return dos::Int21(&ax, (uint16_t)handle, (uint16_t)(offset >> 16),
