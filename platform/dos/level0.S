@@ -98,7 +98,7 @@ _ZN8platform16CanRunPrivilegedEv:
         int     $0x2F
         testb   $0x7F, %al              /* 00h and 80h: no Windows */
         jnz     8f
-        decb    Level0State             /* kModeNoVcpi, until a server answers */
+        decb    Level0State             /* no VCPI, until a server answers */
         pushw   $0
         popw    %es
         cmpl    $0, %es:0x67 * 4
