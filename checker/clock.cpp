@@ -8,10 +8,10 @@
 constexpr uint32_t kFewestClocks = 10000;
 
 // Writes the Marker file line. The marker is looked at, never opened, so
-// that nothing of it changes. While it is there the code reads
-// 4.5x until the first change; once the port shows a change since reset,
-// a marker still there is one the tools could not delete, or one made
-// again since, and the line says so rather than contradict the port.
+// that nothing of it changes. While it is there the code reads 4.5x until
+// the first change; once the port shows a change since reset, a marker
+// still there is one the tools could not delete, or one made again since,
+// and the line says so rather than contradict the port.
 void ReportMarker(TStatus *status) {
   uint16_t attributes;
   status->MarkerAbsent =
