@@ -64,13 +64,16 @@ uint16_t OpenForReading(const char *path, THandle *handle) {
   return error;
 }
 
-// Moves to the offset from the file's start (INT 21h 4200h, CX:DX).
+// Moves to the offset from the file's start (INT 21h 4200h, CX:DX), which
+// DOS answers with the new position in DX:AX.
 uint16_t SeekFile(THandle handle, uint32_t offset) {
-  uint16_t ax = 0x4200;
-  return dos::Int21(&ax, (uint16_t)handle, (uint16_t)(offset >> 16),
-                    (const void *)(uintptr_t)(uint16_t)offset)
-             ? ax
-             : 0;
+  uint16_t ax = 0x4200, dx = (uint16_t)offset;
+  bool failed;
+  __asm__ volatile("int $0x21"
+                   : "+a"(ax), "+d"(dx), "=@ccc"(failed)
+                   : "b"((uint16_t)handle), "c"((uint16_t)(offset >> 16))
+                   : "memory");
+  return failed ? ax : 0;
 }
 
 } // namespace platform
