@@ -13,9 +13,9 @@ constexpr uint32_t kFewestClocks = 10000;
 // still there is one the tools could not delete, or one made again since,
 // and the line says so rather than contradict the port.
 void ReportMarker(TStatus *status) {
-  uint16_t attributes;
+  uint8_t attributes;
   status->MarkerAbsent =
-      platform::FileAttributes(ZARMO_MARKER_PATH, &attributes);
+      platform::GetAttributes(ZARMO_MARKER_PATH, &attributes);
   if (status->MarkerAbsent)
     Say(MARKER "absent" CRLF);
   else if (attributes & 0x10)

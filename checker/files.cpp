@@ -11,6 +11,17 @@ static uint8_t sFolder;
 // The table's rows are zarmoini, zarmow and zarmowin, in this order.
 constexpr uint8_t kZarmowRow = 1;
 
+// Finds the tool's folder, the path up to its last backslash; where DOS
+// gives no path, or a path longer than 80, the files are looked for in the
+// current directory.
+static void FindFolder() {
+  if (!platform::ProgramPath(sPath, sizeof sPath - 13))
+    return;
+  for (uint8_t at = 0; sPath[at]; ++at)
+    if (sPath[at] == '\\')
+      sFolder = at + 1;
+}
+
 // Puts the name after the folder and returns the whole path.
 static const char *PathOf(const char *name) {
   uint8_t at = sFolder;
@@ -42,7 +53,7 @@ static uint16_t sBases[2];
 // point's addend is a base, kept in sBases.
 __attribute__((noinline)) static FileState ReadBases(const TPatchTarget &row) {
   platform::THandle handle;
-  if (platform::OpenForReading(PathOf(row.InputName), &handle))
+  if (platform::OpenForRead(PathOf(row.InputName), &handle))
     return FileState::Missing;
   FileState state = FileState::Read;
   for (uint8_t k = 0; k < row.PointCount; ++k) {
@@ -59,7 +70,7 @@ __attribute__((noinline)) static FileState ReadBases(const TPatchTarget &row) {
 // Reads every row's file in the tool's own folder. A file too short for a
 // point gives no base that counts.
 void ReadFiles(TFiles *files) {
-  sFolder = (uint8_t)platform::ProgramFolder(sPath, sizeof sPath - 13);
+  FindFolder();
   files->Reference = ZARMO_IO_BASE;
   files->Agree = true;
   for (uint8_t r = 0; r < kPatchTargets; ++r) {

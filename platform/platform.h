@@ -137,16 +137,8 @@ uint32_t InPort32(uint16_t port);
 // reports a time-stamp counter.
 uint32_t CountCoreClocks();
 
-// Copies the folder the program was started from, with its last
-// backslash, as DOS 3 and later give its path after the environment, and
-// returns its length: 0 when it is unknown or longer than capacity.
-size_t ProgramFolder(char *buffer, size_t capacity);
-
-// Read a file's attributes (INT 21h 4300h), open a file for reading and
-// move to a byte offset from its start. Each returns 0 or the system's
-// error code, as the file operations above do.
-uint16_t FileAttributes(const char *path, uint16_t *attributes);
-uint16_t OpenForReading(const char *path, THandle *handle);
+// Moves to a byte offset from a file's start; 0 or the system's error
+// code, as the file operations above.
 uint16_t SeekFile(THandle handle, uint32_t offset);
 
 // --- The boot files, for the setup program, DOS only -------------------
@@ -183,8 +175,8 @@ MemoryManager ProbeMemoryManager();
 // Whether the processor is an AMD K6-2+ or K6-III+, by its signature.
 bool IsK6Plus();
 
-// The program's own full path, from the end of its environment; false
-// when DOS gave none or it does not fit.
+// The program's own full path, from the end of its environment, as DOS 3
+// and later give it; false when DOS gave none or it does not fit.
 bool ProgramPath(char *path, size_t capacity);
 
 } // namespace platform
