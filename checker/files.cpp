@@ -11,17 +11,6 @@ static uint8_t sFolder;
 // The table's rows are zarmoini, zarmow and zarmowin, in this order.
 constexpr uint8_t kZarmowRow = 1;
 
-// Finds the tool's folder, the path up to its last backslash; where DOS
-// gives no path, or a path longer than 80, the files are looked for in the
-// current directory.
-static void FindFolder() {
-  if (!platform::ProgramPath(sPath, sizeof sPath - 13))
-    return;
-  for (uint8_t at = 0; sPath[at]; ++at)
-    if (sPath[at] == '\\')
-      sFolder = at + 1;
-}
-
 // Puts the name after the folder and returns the whole path.
 static const char *PathOf(const char *name) {
   uint8_t at = sFolder;
@@ -70,7 +59,9 @@ __attribute__((noinline)) static FileState ReadBases(const TPatchTarget &row) {
 // Reads every row's file in the tool's own folder. A file too short for a
 // point gives no base that counts.
 void ReadFiles(TFiles *files) {
-  FindFolder();
+  // Where DOS gives no path, or one longer than 80, the files are looked
+  // for in the current directory.
+  sFolder = (uint8_t)platform::ProgramFolder(sPath, sizeof sPath - 13);
   files->Reference = ZARMO_IO_BASE;
   files->Agree = true;
   for (uint8_t r = 0; r < kPatchTargets; ++r) {

@@ -175,8 +175,9 @@ MemoryManager ProbeMemoryManager();
 // Whether the processor is an AMD K6-2+ or K6-III+, by its signature.
 bool IsK6Plus();
 
-// The program's own full path, from the end of its environment, as DOS 3
-// and later give it; false when DOS gave none or it does not fit.
-bool ProgramPath(char *path, size_t capacity);
+// Copies the program's own full path, from the end of its environment, as
+// DOS 3 and later give it, and returns the length of its folder, up to and
+// with the last backslash: 0 where DOS gave no path or it does not fit.
+size_t ProgramFolder(char *path, size_t capacity);
 
 } // namespace platform

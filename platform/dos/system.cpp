@@ -108,19 +108,23 @@ static char EnvironmentByte(uint16_t offset) {
 // is the first byte where it holds none; from DOS 3 on the word 1 and the
 // program's path follow. It is at most 32 KiB long, so that a walk over
 // junk ends.
-bool ProgramPath(char *path, size_t capacity) {
+size_t ProgramFolder(char *path, size_t capacity) {
   __asm__ volatile("movw %0, %%fs" : : "r"(PspEnvironment));
   uint16_t at = 0;
   while (EnvironmentByte(at) && at < 0x8000)
     while (EnvironmentByte(at++))
       ;
   if (EnvironmentByte(at + 1) != 1 || EnvironmentByte(at + 2))
-    return false;
+    return 0;
+  size_t folder = 0;
   at += 3;
-  for (size_t i = 0; i < capacity; ++i, ++at)
+  for (size_t i = 0; i < capacity; ++i, ++at) {
     if (!(path[i] = EnvironmentByte(at)))
-      return i > 0;
-  return false;
+      return folder;
+    if (path[i] == '\\')
+      folder = i + 1;
+  }
+  return 0;
 }
 
 } // namespace platform
