@@ -2,6 +2,7 @@
 
 #include "console/command_tail.h"
 #include "core/controller.h"
+#include "core/io_base.h"
 #include "core/multiplier_text.h"
 #include "core/settings.h"
 #include "platform/platform.h"
@@ -63,7 +64,9 @@ static void PrintWithLabel(char (&line)[N], const char *label) {
   platform::Exit((int)access);
 }
 
-static void RequireRegisterAccess() {
+// zarmo always uses the shipped base, so only the processor and the mode
+// decide; the port word goes unread.
+static void RequireSafeAccess(const uint16_t &) {
   platform::RegisterAccess access = platform::ProbeRegisterAccess();
   if (access != platform::RegisterAccess::Allowed)
     Refuse(access);
@@ -76,7 +79,27 @@ static void RequireAccessMade(bool made) {
     Refuse(platform::RegisterAccess::Virtual86);
 }
 #else
-static void RequireRegisterAccess() {}
+static char sLowBaseLine[] =
+    TOOL ": I/O base 0000 is below 0100; nothing changed." CRLF;
+
+// A copy patched to a base among the system board's ports would write
+// their devices instead of the processor's block, so the tool refuses
+// before any access and names the base its file carries: the write's word
+// where that one lies there, else the read's. Taking no argument keeps
+// the test on the way to the port to one compare.
+[[noreturn]] static void RefuseLowBase() {
+  uint16_t port = OnSystemBoard(platform::OutControlPortWord)
+                      ? platform::OutControlPortWord
+                      : platform::InControlPortWord;
+  WriteIoBase(IoBaseOf(port), sLowBaseLine + sizeof TOOL ": I/O base " - 1);
+  Print(sLowBaseLine);
+  platform::Exit(kLowBaseExit);
+}
+
+static void RequireSafeAccess(const uint16_t &port) {
+  if (OnSystemBoard(port))
+    RefuseLowBase();
+}
 static void RequireAccessMade(bool) {}
 #endif
 
@@ -86,7 +109,7 @@ static void ReportMultiplier() {
           "hardware set" CRLF);
     return;
   }
-  RequireRegisterAccess();
+  RequireSafeAccess(platform::InControlPortWord);
   // DOS never refuses the port; a system that did would leave no setting
   // to report.
   const TMultiplierSetting *setting = ReadCurrentSetting();
@@ -108,7 +131,7 @@ static bool SetMultiplier(const TWord &word) {
   const TMultiplierSetting *setting = SettingByTenths(tenths.Value);
   if (!setting)
     return false;
-  RequireRegisterAccess();
+  RequireSafeAccess(platform::OutControlPortWord);
   RequireAccessMade(ApplySetting(setting->Index));
   PrintWithLabel(sSetLine, setting->Label);
   ClearMarker();

@@ -16,6 +16,13 @@ namespace platform {
 bool OutControlPort(uint32_t value);
 bool InControlPort(uint32_t *value);
 
+// The port numbers those two routines carry in the program's file, where
+// the patch utility rewrites them: the program reads them to refuse a port
+// among the system board's before it makes any access. The assembly names
+// them alike on every target.
+extern const uint16_t OutControlPortWord __asm__("OutControlPortWord");
+extern const uint16_t InControlPortWord __asm__("InControlPortWord");
+
 // WRMSR to the power-management register 0xC0000086, EDX = 0, EAX = low.
 // A privileged step: it runs only through RunPrivileged.
 void WritePowerRegister(uint32_t low);

@@ -1,0 +1,9 @@
+#include "core/usage.h"
+
+// A "/" in the last place has no "?" after it.
+bool AsksForUsage(const char *text, size_t length) {
+  for (size_t i = 0; i + 1 < length; ++i)
+    if (text[i] == '/' && text[i + 1] == '?')
+      return true;
+  return false;
+}
