@@ -137,18 +137,8 @@ Interrupt:
         jz      8f
         movw    Number, %ax
 
-        /* The last digit is 0: the base is a multiple of 16. */
         movw    $baseDigits, %di
-        movw    $3, %cx
-5:      rolw    $4, %ax
-        pushw   %ax
-        andb    $0x0F, %al
-        cmpb    $10, %al                /* 0-9 to '0'-'9', 10-15 to 'A'-'F' */
-        sbbb    $0x69, %al
-        das
-        stosb
-        popw    %ax
-        loop    5b
+        callw   WriteBaseDigits
         movw    $switchedOn, %bx
 
 8:      movw    $prefix, %dx
