@@ -54,6 +54,7 @@ Interrupt:
         shrw    $4, %ax
         addw    %es:0x10(%di), %ax
         movw    %ax, Level0MemoryEnd
+        xchgw   %ax, %cx
         movw    $0x0100, %es:3(%di)     /* done */
         movw    %cs, %es:0x10(%di)      /* keep nothing: end = load address */
         addw    $0x0D, %di
@@ -62,15 +63,15 @@ Interrupt:
         stosw                           /* offset 0 */
         scasw                           /* past the segment */
         /* Its variables lie past the image: without room for them it
-           writes nothing more. */
-        movw    Level0MemoryEnd, %ax
+           writes nothing more. The check works in CX, as the word split
+           below needs AL as this zero left it. */
         movw    %cs, %dx
-        subw    %dx, %ax
+        subw    %dx, %cx
         jb      Level0NoRoom
-        cmpw    $0x1000, %ax
+        cmpw    $0x1000, %cx
         jae     1f
-        shlw    $4, %ax
-        cmpw    $Level0Area, %ax
+        shlw    $4, %cx
+        cmpw    $Level0Area, %cx
         jb      Level0NoRoom
 1:
         ldsw    %es:(%di), %si          /* DS:SI: the text after DEVICE= */
@@ -80,7 +81,9 @@ Interrupt:
            ends it with CR or LF). The first word is the driver's path, the
            second goes to Word; a third, or a second too long, is bad. BP
            counts them from -2, so that it is 0 with one argument, as the
-           checks below keep it. AL starts as a blank. */
+           checks below keep it. AH holds the character before AL's,
+           and AL starts as 0, which counts as a blank before the first.
+           A "/" followed by "?" anywhere asks for the usage alone. */
         pushw   %cs
         popw    %es
         movw    $Word, %di
@@ -98,13 +101,17 @@ Interrupt:
         stosb
 3:      movb    %al, %ah
         lodsb
+        cmpw    $'/' << 8 | '?', %ax
+        je      6f
         cmpb    $' ', %al
         ja      1b
         je      3b
         cmpb    $'\t', %al
         je      3b
-        pushw   %cs
+6:      pushw   %cs
         popw    %ds
+        movw    $usage, %bx
+        je      8f
 
         calll   ProbeProcessor
         movw    $notK6, %bx
@@ -182,6 +189,8 @@ virtual86:
         .ascii  "V86 mode; load it above EMM386 in CONFIG.SYS\r\n$"
 badBase:
         .ascii  "bad base; nothing switched on\r\n$"
+usage:
+        .ascii  "usage: DEVICE=ZARMOINI.SYS [base]\r\n$"
 Number:
         .long   ZARMO_IO_BASE
 
