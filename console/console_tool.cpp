@@ -84,14 +84,10 @@ static char sLowBaseLine[] =
 
 // A copy patched to a base among the system board's ports would write
 // their devices instead of the processor's block, so the tool refuses
-// before any access and names the base its file carries: the write's word
-// where that one lies there, else the read's. Taking no argument keeps
-// the test on the way to the port to one compare.
+// before any access and names the base its file carries. Taking no
+// argument keeps the test on the way to the port to one compare.
 [[noreturn]] static void RefuseLowBase() {
-  uint16_t port = OnSystemBoard(platform::OutControlPortWord)
-                      ? platform::OutControlPortWord
-                      : platform::InControlPortWord;
-  WriteIoBase(IoBaseOf(port), sLowBaseLine + sizeof TOOL ": I/O base " - 1);
+  WriteIoBase(RefusedIoBase(), sLowBaseLine + sizeof TOOL ": I/O base " - 1);
   Print(sLowBaseLine);
   platform::Exit(kLowBaseExit);
 }

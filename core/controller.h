@@ -36,6 +36,12 @@ bool ApplySetting(unsigned index);
 // when the access was refused or could not be made.
 const TMultiplierSetting *ReadCurrentSetting();
 
+// Whether a control port word of the program lies among the system
+// board's ports (core/io_base.h), and the base a refusal names: the
+// write's word's where that lies there, else the read's.
+bool ControlPortOnSystemBoard();
+uint16_t RefusedIoBase();
+
 bool MarkerPresent();
 // 0, or the system's error code for the failed delete.
 uint16_t ClearMarker();

@@ -1,3 +1,8 @@
 #include "patcher/patch_run.h"
+#include "platform/platform.h"
 
-int main() { return RunPatch(); }
+int main() {
+  size_t length;
+  const char *tail = platform::CommandTail(&length);
+  return RunPatch(tail, length);
+}

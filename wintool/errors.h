@@ -10,6 +10,9 @@ enum class TErrorKind : uint8_t {
   InvalidFloatOperation,
   PrivilegedInstruction,
   InOut, // a failed file operation, with the system's error code
+  // The program's control port lies among the system board's ports; the
+  // code is the base its file carries.
+  LowBase,
 };
 
 struct TError {
@@ -21,7 +24,8 @@ constexpr TError kNoError = {TErrorKind::None, 0};
 
 // Room for the longest text and its terminator; the others, "I/O error
 // 65535." included, are shorter.
-constexpr unsigned kErrorTextSize = sizeof "Invalid floating point operation.";
+constexpr unsigned kErrorTextSize =
+    sizeof "I/O base 0000 is below 0100; nothing changed.";
 
 // The error box's text: the error's message and the period that is always
 // added.
