@@ -71,5 +71,88 @@ TEST_F(Initializer, GuardWritesNoRegisterButStillCreatesTheMarker) {
   }
 }
 
+// A copy that zarmptch moved below 0100h would switch the block on over
+// the system board's devices: it refuses before the register write and
+// before the port probe, and the marker is made all the same. 0100 is the
+// lowest base that works.
+TEST_F(Initializer, RefusesABaseOnTheSystemBoard) {
+  struct Case {
+    const char *typed;
+    bool virtual86;
+    int exitCode;
+    const char *line;
+    std::vector<k6emu::Access> trace;
+  };
+  const Case cases[] = {
+      {"0000", false, 5,
+       "zarmoini: I/O base 0000 is below 0100; nothing switched on\r\n", {}},
+      {"0020", false, 5,
+       "zarmoini: I/O base 0020 is below 0100; nothing switched on\r\n", {}},
+      {"00F0", false, 5,
+       "zarmoini: I/O base 00F0 is below 0100; nothing switched on\r\n", {}},
+      {"0020", true, 5,
+       "zarmoini: I/O base 0020 is below 0100; nothing switched on\r\n", {}},
+      {"00F0", true, 5,
+       "zarmoini: I/O base 00F0 is below 0100; nothing switched on\r\n", {}},
+      {"0100", false, 0, "", {Wrmsr(0x0101)}},
+      {"0100", true, 2, "zarmoini: V86 mode (EMM386/DOS box)\r\n",
+       {In32(0x0108, 0xFFFFFFFF)}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.virtual86 ? " V86" : " real"));
+    InstallPatched("zarmoini.com", c.typed);
+    PutMarker("stale");
+    config_.Cpu.Virtual86 = c.virtual86;
+    config_.Power = k6emu::PowerState();
+    k6emu::Result r = Run("zarmoini.com", "");
+    EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
+    EXPECT_EQ(r.ExitCode, c.exitCode);
+    EXPECT_EQ(r.Stdout, c.line);
+    EXPECT_EQ(Trace(r.Trace), Trace(c.trace));
+    EXPECT_EQ(ReadFile(Marker()), "");
+  }
+}
+
+// "/?" anywhere in the tail shows the usage and does nothing else: no
+// register, no marker. A "/" or a "?" alone is no such request.
+TEST_F(Initializer, ShowsItsUsageForSlashQuestionAlone) {
+  const char kUsage[] =
+      "zarmoini switches the K6-2+/K6-III+ power-management block on\r\n"
+      "at boot. Usage: zarmoini, in autoexec.bat\r\n";
+  struct Case {
+    std::string tail;
+    bool usage;
+  };
+  const Case cases[] = {
+      {" /?", true},   {"/?", true},       {" x/?", true},
+      {" /?x", true},  {" 0100 /?", true}, {" /", false},
+      {" ?", false},   {" ? /", false},    {" /x?", false},
+      {"/", false},    {"", false},
+  };
+  for (const Case &c : cases)
+    for (bool markerBefore : {false, true}) {
+      SCOPED_TRACE("'" + c.tail + "'" + (markerBefore ? " marker" : ""));
+      fs::remove(Marker());
+      if (markerBefore)
+        PutMarker("left from the last boot");
+      config_.Power = k6emu::PowerState();
+      k6emu::Result r = Run("zarmoini.com", c.tail);
+      EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
+      EXPECT_EQ(r.ExitCode, 0);
+      if (c.usage) {
+        EXPECT_EQ(r.Stdout, kUsage);
+        EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
+        EXPECT_EQ(MarkerThere(), markerBefore);
+        if (markerBefore) {
+          EXPECT_EQ(ReadFile(Marker()), "left from the last boot");
+        }
+      } else {
+        EXPECT_EQ(r.Stdout, "");
+        EXPECT_EQ(Trace(r.Trace), Trace({Wrmsr(kIoBase + 1)}));
+        EXPECT_EQ(ReadFile(Marker()), "");
+      }
+    }
+}
+
 } // namespace
 } // namespace zarmo_test
