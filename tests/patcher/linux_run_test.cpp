@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -38,6 +39,15 @@ void Limit(int resource, rlim_t value) {
 }
 
 TRun RunLinux(const fs::path &folder, const TCase &test) {
+  // The tail's words, as a shell would pass them.
+  std::istringstream tail(test.Tail);
+  std::vector<std::string> words{ZARMPTCH_LINUX};
+  for (std::string word; tail >> word;)
+    words.push_back(word);
+  std::vector<char *> arguments;
+  for (std::string &word : words)
+    arguments.push_back(word.data());
+  arguments.push_back(nullptr);
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0)
     return {-1, "no pipe"};
@@ -55,7 +65,7 @@ TRun RunLinux(const fs::path &folder, const TCase &test) {
     }
     if (test.Limit == TLimit::NoHandle)
       Limit(RLIMIT_NOFILE, 3 + 4);
-    execl(ZARMPTCH_LINUX, ZARMPTCH_LINUX, (char *)nullptr);
+    execv(ZARMPTCH_LINUX, arguments.data());
     _exit(127);
   }
   close(in[0]);
