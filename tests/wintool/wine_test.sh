@@ -87,13 +87,19 @@ start_display() {
 }
 
 app=""
-# Ends the program, Wine's server and the X server, whatever state the group
-# left them in.
-stop_all() {
+# Ends the program that is still running, if any, with Wine's server.
+stop_program() {
   if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
     kill "$app"
     wineserver -k
   fi
+  app=""
+}
+
+# Ends the program, Wine's server and the X server, whatever state the group
+# left them in.
+stop_all() {
+  stop_program
   wineserver -w
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
@@ -473,7 +479,11 @@ expect_end() {
     kill -0 "$app" 2>/dev/null || break
     sleep 0.1
   done
-  check "run $run ends after its box" bash -c "! kill -0 $app 2>/dev/null"
+  if kill -0 "$app" 2>/dev/null; then
+    check "run $run ends after its box" false
+    stop_program
+    return
+  fi
   wait "$app"
   check "run $run exits with code $1" test $? -eq "$1"
   app=""
