@@ -222,10 +222,10 @@ int RunPatch(const char *tail, size_t length) {
   Line.Length = 0;
   Input.Start = Input.End = 0;
   if (AsksForUsage(tail, length)) {
-    Put("zarmptch writes copies of zarmoini.com, zarmow.exe and zarmowin.exe "
-        "that use" CRLF);
+    Put("zarmptch writes copies of zarmoini.com, zarmow.exe and "
+        "zarmowin.exe" CRLF);
     Show();
-    Put("another I/O base address. Usage: zarmptch, in the folder that holds "
+    Put("that use another I/O base. Usage: zarmptch, in the folder that holds "
         "them" CRLF);
     Show();
     return 0;

@@ -379,9 +379,9 @@ std::vector<TCase> AllCases() {
   // no log and no file, though the targets are there and a line is typed.
   // Other words are passed over, as ever.
   const std::string usage =
-      "zarmptch writes copies of zarmoini.com, zarmow.exe and zarmowin.exe "
-      "that use\r\nanother I/O base address. Usage: zarmptch, in the folder "
-      "that holds them\r\n";
+      "zarmptch writes copies of zarmoini.com, zarmow.exe and zarmowin.exe\r\n"
+      "that use another I/O base. Usage: zarmptch, in the folder that holds "
+      "them\r\n";
   const std::pair<const char *, const char *> asked[] = {
       {"UsageAsked", " /?"},
       {"UsageAskedInsideAWord", " x/?y"},
