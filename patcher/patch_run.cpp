@@ -225,8 +225,7 @@ int RunPatch(const char *tail, size_t length) {
     Put("zarmptch writes copies of zarmoini.com, zarmow.exe and "
         "zarmowin.exe" CRLF);
     Show();
-    Put("that use another I/O base. Usage: zarmptch, in the folder that holds "
-        "them" CRLF);
+    Put("that use another I/O base. Usage: zarmptch, run in their folder" CRLF);
     Show();
     return 0;
   }

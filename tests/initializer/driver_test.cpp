@@ -115,7 +115,8 @@ TEST_F(Driver, RefusesWithOneLineAndWritesNothing) {
 // and keeps no memory, whatever else the line holds.
 TEST_F(Driver, ShowsItsUsageForSlashQuestionAlone) {
   for (const auto &f : kForms)
-    for (const char *arguments : {" /?", " 0100 /?", " /?0100", " x/?", " /? /?"}) {
+    for (const char *arguments :
+         {" /?", " 0100 /?", " /?0100", " x/?", " /? /?"}) {
       SCOPED_TRACE(std::string(f.name) + " '" + arguments + "'");
       config_.DeviceForm = f.form;
       config_.Power = k6emu::PowerState();
@@ -152,8 +153,8 @@ TEST_F(Driver, ReadsItsArgumentInTheMemoryItIsGivenOnly) {
       {0x1230, " 0200", 0x0201, "zarmoini: I/O block on at 0200\r\n"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(::testing::Message() << std::hex << c.paragraphs << " '"
-                                      << c.arguments << "'");
+    SCOPED_TRACE(::testing::Message()
+                 << std::hex << c.paragraphs << " '" << c.arguments << "'");
     config_.Fill = 0xA5;
     config_.DeviceEnd = uint32_t(load + c.paragraphs) << 16;
     config_.Power = k6emu::PowerState();

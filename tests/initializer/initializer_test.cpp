@@ -84,18 +84,36 @@ TEST_F(Initializer, RefusesABaseOnTheSystemBoard) {
     std::vector<k6emu::Access> trace;
   };
   const Case cases[] = {
-      {"0000", false, 5,
-       "zarmoini: I/O base 0000 is below 0100; nothing switched on\r\n", {}},
-      {"0020", false, 5,
-       "zarmoini: I/O base 0020 is below 0100; nothing switched on\r\n", {}},
-      {"00F0", false, 5,
-       "zarmoini: I/O base 00F0 is below 0100; nothing switched on\r\n", {}},
-      {"0020", true, 5,
-       "zarmoini: I/O base 0020 is below 0100; nothing switched on\r\n", {}},
-      {"00F0", true, 5,
-       "zarmoini: I/O base 00F0 is below 0100; nothing switched on\r\n", {}},
+      {"0000",
+       false,
+       5,
+       "zarmoini: I/O base 0000 is below 0100; nothing switched on\r\n",
+       {}},
+      {"0020",
+       false,
+       5,
+       "zarmoini: I/O base 0020 is below 0100; nothing switched on\r\n",
+       {}},
+      {"00F0",
+       false,
+       5,
+       "zarmoini: I/O base 00F0 is below 0100; nothing switched on\r\n",
+       {}},
+      {"0020",
+       true,
+       5,
+       "zarmoini: I/O base 0020 is below 0100; nothing switched on\r\n",
+       {}},
+      {"00F0",
+       true,
+       5,
+       "zarmoini: I/O base 00F0 is below 0100; nothing switched on\r\n",
+       {}},
       {"0100", false, 0, "", {Wrmsr(0x0101)}},
-      {"0100", true, 2, "zarmoini: V86 mode (EMM386/DOS box)\r\n",
+      {"0100",
+       true,
+       2,
+       "zarmoini: V86 mode (EMM386/DOS box)\r\n",
        {In32(0x0108, 0xFFFFFFFF)}},
   };
   for (const Case &c : cases) {
@@ -124,10 +142,9 @@ TEST_F(Initializer, ShowsItsUsageForSlashQuestionAlone) {
     bool usage;
   };
   const Case cases[] = {
-      {" /?", true},   {"/?", true},       {" x/?", true},
-      {" /?x", true},  {" 0100 /?", true}, {" /", false},
-      {" ?", false},   {" ? /", false},    {" /x?", false},
-      {"/", false},    {"", false},
+      {" /?", true},      {"/?", true},  {" x/?", true}, {" /?x", true},
+      {" 0100 /?", true}, {" /", false}, {" ?", false},  {" ? /", false},
+      {" /x?", false},    {"/", false},  {"", false},
   };
   for (const Case &c : cases)
     for (bool markerBefore : {false, true}) {

@@ -380,8 +380,7 @@ std::vector<TCase> AllCases() {
   // Other words are passed over, as ever.
   const std::string usage =
       "zarmptch writes copies of zarmoini.com, zarmow.exe and zarmowin.exe\r\n"
-      "that use another I/O base. Usage: zarmptch, in the folder that holds "
-      "them\r\n";
+      "that use another I/O base. Usage: zarmptch, run in their folder\r\n";
   const std::pair<const char *, const char *> asked[] = {
       {"UsageAsked", " /?"},
       {"UsageAskedInsideAWord", " x/?y"},

@@ -14,16 +14,11 @@ TEST(Start, UsageForSlashQuestionAnywhere) {
     const char *CommandLine;
     bool Usage;
   } cases[] = {
-      {"zarmowin /?", true},
-      {"\"C:\\ZARMO\\ZARMOWIN.EXE\" /?", true},
-      {"zarmowin/?", true},
-      {"zarmowin 6 5.5 /?", true},
-      {"zarmowin \"/?\"", true},
-      {"zarmowin x/?y", true},
-      {"zarmowin", false},
-      {"zarmowin 6 5.5", false},
-      {"zarmowin /", false},
-      {"zarmowin ? /", false},
+      {"zarmowin /?", true},     {"\"C:\\ZARMO\\ZARMOWIN.EXE\" /?", true},
+      {"zarmowin/?", true},      {"zarmowin 6 5.5 /?", true},
+      {"zarmowin \"/?\"", true}, {"zarmowin x/?y", true},
+      {"zarmowin", false},       {"zarmowin 6 5.5", false},
+      {"zarmowin /", false},     {"zarmowin ? /", false},
       {"zarmowin /x?", false},
   };
   for (const auto &c : cases) {
