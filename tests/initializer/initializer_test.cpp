@@ -38,89 +38,52 @@ TEST_F(Initializer, PreparesTheMachineForZarmow) {
 }
 
 // In virtual-8086 mode it only reads the control port, which answers
-// nothing while the block is off.
+// nothing while the block is off. A copy that zarmptch moved below 0100h
+// would switch the block on over the system board's devices, or read one
+// of them: it refuses before either. 0100 is the lowest base that works.
 TEST_F(Initializer, GuardWritesNoRegisterButStillCreatesTheMarker) {
   struct Case {
+    const char *typed; // the base zarmptch patched in; null: the shipped file
     k6emu::Cpu cpu;
     int exitCode;
-    const char *line;
+    std::string line;
     std::vector<k6emu::Access> trace;
   };
-  k6emu::Cpu noCpuid, intel, v86;
+  k6emu::Cpu k6, noCpuid, intel, v86;
   noCpuid.HasCpuid = false;
   intel.Vendor = "GenuineIntel";
   v86.Virtual86 = true;
+  auto low = [](const char *base) {
+    return std::string("zarmoini: I/O base ") + base +
+           " is below 0100; nothing switched on\r\n";
+  };
   const Case cases[] = {
-      {noCpuid, 1, "zarmoini: not a K6-2+/K6-III+\r\n", {}},
-      {intel, 1, "zarmoini: not a K6-2+/K6-III+\r\n", {}},
-      {v86,
+      {nullptr, noCpuid, 1, "zarmoini: not a K6-2+/K6-III+\r\n", {}},
+      {nullptr, intel, 1, "zarmoini: not a K6-2+/K6-III+\r\n", {}},
+      {nullptr,
+       v86,
        2,
        "zarmoini: V86 mode (EMM386/DOS box)\r\n",
        {In32(kControlPort, 0xFFFFFFFF)}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.line);
-    PutMarker("stale");
-    config_.Cpu = c.cpu;
-    k6emu::Result r = Run("zarmoini.com", "");
-    EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
-    EXPECT_EQ(r.ExitCode, c.exitCode);
-    EXPECT_EQ(r.Stdout, c.line);
-    EXPECT_EQ(Trace(r.Trace), Trace(c.trace));
-    EXPECT_EQ(ReadFile(Marker()), "");
-  }
-}
-
-// A copy that zarmptch moved below 0100h would switch the block on over
-// the system board's devices: it refuses before the register write and
-// before the port probe, and the marker is made all the same. 0100 is the
-// lowest base that works.
-TEST_F(Initializer, RefusesABaseOnTheSystemBoard) {
-  struct Case {
-    const char *typed;
-    bool virtual86;
-    int exitCode;
-    const char *line;
-    std::vector<k6emu::Access> trace;
-  };
-  const Case cases[] = {
-      {"0000",
-       false,
-       5,
-       "zarmoini: I/O base 0000 is below 0100; nothing switched on\r\n",
-       {}},
-      {"0020",
-       false,
-       5,
-       "zarmoini: I/O base 0020 is below 0100; nothing switched on\r\n",
-       {}},
-      {"00F0",
-       false,
-       5,
-       "zarmoini: I/O base 00F0 is below 0100; nothing switched on\r\n",
-       {}},
-      {"0020",
-       true,
-       5,
-       "zarmoini: I/O base 0020 is below 0100; nothing switched on\r\n",
-       {}},
-      {"00F0",
-       true,
-       5,
-       "zarmoini: I/O base 00F0 is below 0100; nothing switched on\r\n",
-       {}},
-      {"0100", false, 0, "", {Wrmsr(0x0101)}},
+      {"0000", k6, 5, low("0000"), {}},
+      {"0020", k6, 5, low("0020"), {}},
+      {"00F0", k6, 5, low("00F0"), {}},
+      {"0020", v86, 5, low("0020"), {}},
+      {"00F0", v86, 5, low("00F0"), {}},
+      {"00F0", intel, 5, low("00F0"), {}},
+      {"0100", k6, 0, "", {Wrmsr(0x0101)}},
       {"0100",
-       true,
+       v86,
        2,
        "zarmoini: V86 mode (EMM386/DOS box)\r\n",
        {In32(0x0108, 0xFFFFFFFF)}},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(std::string(c.typed) + (c.virtual86 ? " V86" : " real"));
-    InstallPatched("zarmoini.com", c.typed);
+    SCOPED_TRACE(std::string(c.typed ? c.typed : "shipped") + " " + c.line);
+    if (c.typed)
+      InstallPatched("zarmoini.com", c.typed);
     PutMarker("stale");
-    config_.Cpu.Virtual86 = c.virtual86;
+    config_.Cpu = c.cpu;
     config_.Power = k6emu::PowerState();
     k6emu::Result r = Run("zarmoini.com", "");
     EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
