@@ -44,6 +44,8 @@ static void Print(const char *text) {
 // setting filled in before the line end.
 static char sReportLine[] = "Current (soft) multiplier setting is 0.0" CRLF;
 static char sSetLine[] = "Clock multiplier is now 0.0" CRLF;
+// The label goes over the "0.0" placeholder, which sits just before the
+// line end and its NUL.
 template <size_t N>
 static void PrintWithLabel(char (&line)[N], const char *label) {
   char *value = line + N - 6;
@@ -65,7 +67,8 @@ static void PrintWithLabel(char (&line)[N], const char *label) {
 }
 
 // zarmo always uses the shipped base, so only the processor and the mode
-// decide; the port word goes unread.
+// decide, and the port word goes unread. It stops the program before any
+// register access that would fault.
 static void RequireSafeAccess(const uint16_t &) {
   platform::RegisterAccess access = platform::ProbeRegisterAccess();
   if (access != platform::RegisterAccess::Allowed)
@@ -99,6 +102,9 @@ static void RequireSafeAccess(const uint16_t &port) {
 static void RequireAccessMade(bool) {}
 #endif
 
+// Answers "=". While the marker file is there no setting has been applied,
+// and the port reads as 4.5 whatever the board chose, so the tool says so
+// instead of reading it.
 static void ReportMultiplier() {
   if (MarkerPresent()) {
     Print("No soft multipliers have been applied yet. Current multiplier is "
@@ -115,6 +121,9 @@ static void ReportMultiplier() {
   PrintWithLabel(sReportLine, setting->Label);
 }
 
+// Applies the setting the word names. It returns false, touching nothing,
+// for a word that is not one of the eight multipliers, so that the caller
+// prints the usage text.
 static bool SetMultiplier(const TWord &word) {
   float value;
   if (!ParseMultiplierText(word.Text, word.Length, &value))
@@ -134,6 +143,9 @@ static bool SetMultiplier(const TWord &word) {
   return true;
 }
 
+// A tail of anything but one word that names something to do earns the
+// usage text. The exit code is 0 whatever happened; only zarmo's refusals,
+// which end the program earlier, give another.
 int RunConsoleTool(const char *tail, size_t length) {
   PortValue = 0;
   bool usage = true;

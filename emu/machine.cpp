@@ -48,7 +48,7 @@ Machine::Machine(const Config &config)
       memoryTop_(config.LoadHigh ? kUmbTop : kTopSegment),
       umbStart_(config.LoadHigh ? ((config.LoadHigh - 1u) << 4) & ~0xFFFu : 0),
       files_(config.DriveC, config.CurrentDir, config.MaxHandles,
-             config.DiskFree),
+             config.DiskFree, config.WriteFailAt),
       timer_(config) {
   power_ = config.Power;
   result_.Time = config.Time;
@@ -204,6 +204,7 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
   result_.Power = power_;
   result_.Cr0 = Reg(UC_X86_REG_CR0);
   result_.Flags = Reg(UC_X86_REG_EFLAGS);
+  result_.Attributes = files_.Attributes();
   return result_;
 }
 

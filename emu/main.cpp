@@ -1,10 +1,12 @@
 // k6emu: runs a DOS program on the emulated K6-2+ machine from the shell.
 // Only the front end: it reads the options, runs, and prints the report.
+#include <ctype.h>
 #include <getopt.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
+#include <utility>
 
 #include "emu/cli_text.h"
 #include "emu/machine.h"
@@ -22,7 +24,10 @@ const char kUsage[] =
     "exit status is the program's exit code, or 125 when the run ends\n"
     "otherwise (fault, unsupported call, limit, Ctrl-Break without a\n"
     "handler, a broken VCPI rule, a write outside the memory the program\n"
-    "owns, load error), with \"k6emu: <reason>\" on stderr.\n"
+    "owns, load error), with \"k6emu: <reason>\" on stderr. The environment\n"
+    "ends in PROGRAM's DOS path: C:\\DIR\\NAME.EXE for a file below "
+    "--drive-c,\n"
+    "C:\\NAME.EXE for one outside it.\n"
     "\n"
     "Options:\n"
     "  --drive-c DIR      host folder of C:\\ (default: the current "
@@ -45,13 +50,20 @@ const char kUsage[] =
     "                     (the TSC too) and with BDC = 10b then sets IBF's\n"
     "  --cpu V,F,M[,S]    CPUID vendor, family, model, stepping\n"
     "                     (default: AuthenticAMD,5,13,0)\n"
+    "  --l2 KB            an L2 cache of KB KiB (0-65535; 128 a K6-2+, 256 a\n"
+    "                     K6-III+): CPUID 8000_0000h reports 8000_0006h, "
+    "which\n"
+    "                     gives KB in ECX's high word, 4-way, 32-byte lines\n"
+    "                     (by default the extended leaves read zeros)\n"
     "  --no-cpuid         a 486 without CPUID (EFLAGS.ID not toggleable)\n"
     "  --386              a 386: no CPUID, EFLAGS.ID and AC not toggleable,\n"
     "                     #UD on CPUID, WBINVD, INVD, INVLPG, BSWAP, CMPXCHG,\n"
     "                     XADD, RDTSC, RDMSR, WRMSR; #GP on a MOV to CR0 that\n"
     "                     sets CD or NW\n"
     "  --device \"FILE ARGS\" load FILE as a config.sys driver instead of a\n"
-    "                     program: DEVICE=C:\\FILE ARGS, its INIT request,\n"
+    "                     program: DEVICE=C:\\...\\FILE ARGS (its DOS path, "
+    "as\n"
+    "                     for a PROGRAM), its INIT request,\n"
     "                     strategy then interrupt routine. Prints the\n"
     "                     driver's output, then \"k6emu device: ...\" "
     "(status,\n"
@@ -111,6 +123,20 @@ const char kUsage[] =
     "  --break-at N       Ctrl-Break at the Nth console read that waits for a\n"
     "                     line\n"
     "  --disk-free BYTES  bytes by which writes may still grow files\n"
+    "  --write-fail N     the Nth write (40h) to a file fails with error 1Dh\n"
+    "                     (write fault) and writes nothing\n"
+    "  --attrib PATH=RHSA give the file at the DOS path PATH (which must\n"
+    "                     exist) these attributes at the start: letters of\n"
+    "                     R (read-only, the host's write permission), H\n"
+    "                     (hidden), S (system), A (archive), or none\n"
+    "                     (repeatable)\n"
+    "  --boot-drive X     the boot drive that INT 21h AX=3305h reports\n"
+    "                     (default C); only C: has a folder, so on another\n"
+    "                     every file call fails with error 3\n"
+    "  --kernel NAME      the DOS that INT 21h AH=30h reports: msdos622 "
+    "(6.22,\n"
+    "                     OEM FFh; the default), freedos (7.10, OEM FDh),\n"
+    "                     win98 (7.10, OEM FFh)\n"
     "  --max-handles N    handle table size, handles 0..4 included (default "
     "20)\n"
     "  --max-insns N      instruction limit (default 200000000); each REP\n"
@@ -129,7 +155,10 @@ const char kUsage[] =
     "                     \"k6emu int21 XXh: N\" per INT 21h function,\n"
     "                     \"k6emu elapsed: S s\" (emulated time) and \"k6emu\n"
     "                     interrupts off: U us\" (the longest stretch) to\n"
-    "                     stderr\n"
+    "                     stderr, and \"k6emu attrib PATH=RHSA\" for each "
+    "file\n"
+    "                     given, created, written, renamed or set attributes\n"
+    "                     (its attributes at the end)\n"
     "  --help             this text\n"
     "\n"
     "State file: lines \"epmr 0x...\", \"bvc 0x...\", \"bvc-written "
@@ -196,28 +225,58 @@ void ParseCpu(const std::string &option, const std::string &text,
   cpu->Stepping = n == 4 ? uint8_t(Number(option, parts[3])) : 0;
 }
 
-k6emu::DeviceForm ParseDeviceForm(const std::string &option,
-                                  const std::string &text) {
-  static const struct {
-    const char *name;
-    k6emu::DeviceForm form;
-  } kForms[] = {{"msdos", k6emu::DeviceForm::MsDos},
-                {"msdos-bare", k6emu::DeviceForm::MsDosBare},
-                {"freedos", k6emu::DeviceForm::FreeDos}};
-  for (const auto &f : kForms)
-    if (text == f.name)
-      return f.form;
-  Die(option + ": msdos, msdos-bare or freedos, not " + text);
+// The value of the name text among choices; any other ends the run with
+// the names allowed.
+template <typename Value, size_t N>
+Value Choose(const std::string &option, const std::string &text,
+             const std::pair<const char *, Value> (&choices)[N]) {
+  std::string names;
+  for (size_t i = 0; i < N; ++i) {
+    if (text == choices[i].first)
+      return choices[i].second;
+    names += (i == 0 ? "" : i + 1 == N ? " or " : ", ");
+    names += choices[i].first;
+  }
+  Die(option + ": " + names + ", not " + text);
 }
 
-k6emu::VcpiFailure ParseVcpiFailure(const std::string &option,
-                                    const std::string &text) {
-  if (text == "de01")
-    return k6emu::VcpiFailure::De01;
-  if (text == "de0c")
-    return k6emu::VcpiFailure::De0c;
-  Die(option + ": de01 or de0c, not " + text);
+const std::pair<const char *, k6emu::DeviceForm> kDeviceForms[] = {
+    {"msdos", k6emu::DeviceForm::MsDos},
+    {"msdos-bare", k6emu::DeviceForm::MsDosBare},
+    {"freedos", k6emu::DeviceForm::FreeDos}};
+
+const std::pair<const char *, k6emu::DosKernel> kKernels[] = {
+    {"msdos622", k6emu::DosKernel::MsDos622},
+    {"freedos", k6emu::DosKernel::FreeDos},
+    {"win98", k6emu::DosKernel::Windows98}};
+
+// The letters of DOS's ATTRIB, in its order, and their bits.
+const struct {
+  char letter;
+  uint8_t bit;
+} kAttributeLetters[] = {{'R', 0x01}, {'H', 0x02}, {'S', 0x04}, {'A', 0x20}};
+
+// PATH=LETTERS, e.g. C:\CONFIG.SYS=RHS; the letters in any order and case.
+k6emu::FileAttributes ParseAttributes(const std::string &option,
+                                      const std::string &text) {
+  size_t equals = text.rfind('=');
+  if (equals == std::string::npos || equals == 0)
+    Die(option + ": PATH=LETTERS (of R, H, S, A), not " + text);
+  k6emu::FileAttributes file{text.substr(0, equals), 0};
+  for (char c : text.substr(equals + 1)) {
+    uint8_t bit = 0;
+    for (const auto &a : kAttributeLetters)
+      if (toupper((unsigned char)c) == a.letter)
+        bit = a.bit;
+    if (!bit)
+      Die(option + ": PATH=LETTERS (of R, H, S, A), not " + text);
+    file.Attributes |= bit;
+  }
+  return file;
 }
+
+const std::pair<const char *, k6emu::VcpiFailure> kVcpiFailures[] = {
+    {"de01", k6emu::VcpiFailure::De01}, {"de0c", k6emu::VcpiFailure::De0c}};
 
 // client:N, server-in or server-out.
 void ParseNmi(const std::string &option, const std::string &text,
@@ -261,6 +320,7 @@ enum Option {
   kBvc,
   kState,
   kCpu,
+  kL2,
   kNoCpuid,
   k386,
   kDevice,
@@ -282,6 +342,10 @@ enum Option {
   kBreakAt,
   kDiskFree,
   kMaxHandles,
+  kWriteFail,
+  kAttrib,
+  kBootDrive,
+  kKernel,
   kMaxInsns,
   kBusMhz,
   kPins,
@@ -299,6 +363,7 @@ const option kOptions[] = {
     {"bvc", required_argument, nullptr, kBvc},
     {"state", required_argument, nullptr, kState},
     {"cpu", required_argument, nullptr, kCpu},
+    {"l2", required_argument, nullptr, kL2},
     {"no-cpuid", no_argument, nullptr, kNoCpuid},
     {"386", no_argument, nullptr, k386},
     {"device", required_argument, nullptr, kDevice},
@@ -320,6 +385,10 @@ const option kOptions[] = {
     {"break-at", required_argument, nullptr, kBreakAt},
     {"disk-free", required_argument, nullptr, kDiskFree},
     {"max-handles", required_argument, nullptr, kMaxHandles},
+    {"write-fail", required_argument, nullptr, kWriteFail},
+    {"attrib", required_argument, nullptr, kAttrib},
+    {"boot-drive", required_argument, nullptr, kBootDrive},
+    {"kernel", required_argument, nullptr, kKernel},
     {"max-insns", required_argument, nullptr, kMaxInsns},
     {"bus-mhz", required_argument, nullptr, kBusMhz},
     {"pins", required_argument, nullptr, kPins},
@@ -366,6 +435,9 @@ Options Parse(int argc, char **argv) {
     case kCpu:
       ParseCpu(name, value, &config.Cpu);
       break;
+    case kL2:
+      config.Cpu.L2Kib = int(Bounded(name, value, 0, 0xFFFF));
+      break;
     case kNoCpuid:
       config.Cpu.HasCpuid = false;
       break;
@@ -377,7 +449,7 @@ Options Parse(int argc, char **argv) {
       o.device = value;
       break;
     case kDeviceForm:
-      config.DeviceForm = ParseDeviceForm(name, value);
+      config.DeviceForm = Choose(name, value, kDeviceForms);
       break;
     case kV86:
       config.Cpu.Virtual86 = true;
@@ -386,7 +458,7 @@ Options Parse(int argc, char **argv) {
       config.Vcpi = true;
       break;
     case kVcpiFail:
-      config.VcpiFail = ParseVcpiFailure(name, value);
+      config.VcpiFail = Choose(name, value, kVcpiFailures);
       break;
     case kVcpiBusyTss:
       config.VcpiBusyTss = true;
@@ -429,6 +501,20 @@ Options Parse(int argc, char **argv) {
       break;
     case kMaxHandles:
       config.MaxHandles = unsigned(Number(name, value));
+      break;
+    case kWriteFail:
+      config.WriteFailAt = unsigned(Bounded(name, value, 1, UINT32_MAX));
+      break;
+    case kAttrib:
+      config.Attributes.push_back(ParseAttributes(name, value));
+      break;
+    case kBootDrive:
+      if (value.size() != 1 || !isalpha((unsigned char)value[0]))
+        Die(name + ": a drive letter, not " + value);
+      config.BootDrive = char(toupper((unsigned char)value[0]));
+      break;
+    case kKernel:
+      config.Kernel = Choose(name, value, kKernels);
       break;
     case kMaxInsns:
       config.MaxInstructions = Number(name, value);
@@ -544,6 +630,14 @@ int Report(const Options &o, const k6emu::Result &result) {
         fprintf(stderr, "k6emu int21 %02Xh: %u\n", ah, result.DosCalls[ah]);
     fprintf(stderr, "k6emu elapsed: %.9f s\nk6emu interrupts off: %.3f us\n",
             result.ElapsedSeconds, result.LongestCliMicros);
+    for (const k6emu::FileAttributes &file : result.Attributes) {
+      std::string letters;
+      for (const auto &a : kAttributeLetters)
+        if (file.Attributes & a.bit)
+          letters += a.letter;
+      fprintf(stderr, "k6emu attrib %s=%s\n", file.Path.c_str(),
+              letters.c_str());
+    }
   }
   return exited ? status : 125;
 }
