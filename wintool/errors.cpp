@@ -38,7 +38,7 @@ static char *AppendDecimal(char *out, unsigned value) {
 void ErrorText(TError error, char (&text)[kErrorTextSize]) {
   char *out = text;
   if (error.Kind == TErrorKind::LowBase) {
-    out = Append(out, "I/O base ");
+    out = Append(out, "The I/O base ");
     WriteIoBase(error.Code, out);
     out = Append(out + 4, " is below 0100; nothing changed");
   } else if (error.Kind != TErrorKind::InOut)

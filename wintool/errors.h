@@ -28,7 +28,7 @@ constexpr TError kNoError = {TErrorKind::None, 0};
 // Room for the longest text and its terminator; the others, "I/O error
 // 65535." included, are shorter.
 constexpr unsigned kErrorTextSize =
-    sizeof "I/O base 0000 is below 0100; nothing changed.";
+    sizeof "The I/O base 0000 is below 0100; nothing changed.";
 
 // The error box's text: the error's message and the period that is always
 // added.

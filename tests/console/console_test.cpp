@@ -262,7 +262,7 @@ TEST_F(OneMachine, ZarmowRefusesABaseOnTheSystemBoard) {
       {"0000", " =", false, 5, refusal("0000"), {}},
       {"0020", " =", false, 5, refusal("0020"), {}},
       {"00F0", " =", false, 5, refusal("00F0"), {}},
-      {"0020", " =", true, 0, kHardwareSet, {}},
+      {"0020", " =", true, 0, GoldenOutput("zarmow.exe-report-after-boot"), {}},
       {"0100",
        " 5.5",
        false,

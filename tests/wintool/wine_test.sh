@@ -514,7 +514,7 @@ group_start() {
     check "zarmptch writes zarmowin.ex_ for $base" test $? -eq 0
     cp "$folder/zarmowin.ex_" "$logs/lowbase.exe"
     launch "$logs/lowbase.exe" 6 5.5
-    expect_box lowbase "I/O base $base is below 0100; nothing changed."
+    expect_box lowbase "The I/O base $base is below 0100; nothing changed."
     expect_end 5
     expect_accesses ""
     check "run $run leaves no marker file" bash -c "! [ -e '$marker' ]"
