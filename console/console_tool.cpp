@@ -82,6 +82,7 @@ static void RequireAccessMade(bool made) {
     Refuse(platform::RegisterAccess::Virtual86);
 }
 #else
+// The refusal's line gets its base's digits over the "0000".
 static char sLowBaseLine[] =
     TOOL ": I/O base 0000 is below 0100; nothing changed." CRLF;
 
@@ -95,10 +96,13 @@ static char sLowBaseLine[] =
   platform::Exit(kLowBaseExit);
 }
 
+// Stops the program before an access through the port word that lies
+// among the system board's ports.
 static void RequireSafeAccess(const uint16_t &port) {
   if (OnSystemBoard(port))
     RefuseLowBase();
 }
+// zarmow's port accesses cannot fail in a way that it could tell.
 static void RequireAccessMade(bool) {}
 #endif
 
@@ -144,7 +148,7 @@ static bool SetMultiplier(const TWord &word) {
 }
 
 // A tail of anything but one word that names something to do earns the
-// usage text. The exit code is 0 whatever happened; only zarmo's refusals,
+// usage text. The exit code is 0 whatever happened; only the refusals,
 // which end the program earlier, give another.
 int RunConsoleTool(const char *tail, size_t length) {
   PortValue = 0;

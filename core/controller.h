@@ -40,9 +40,10 @@ bool ApplySetting(unsigned index);
 // null when the access was refused or could not be made.
 const TMultiplierSetting *ReadCurrentSetting();
 
-// Whether a control port word of the program lies among the system
-// board's ports (core/io_base.h), and the base a refusal names: the
-// write's word's where that lies there, else the read's.
+// The first tells whether a control port word of the program lies among the
+// system board's ports (core/io_base.h). The second returns the base that a
+// refusal names: that of the write's word where it lies there, else that of
+// the read's.
 bool ControlPortOnSystemBoard();
 uint16_t RefusedIoBase();
 

@@ -1,6 +1,6 @@
 #include "core/io_base.h"
 
-// From the highest digit down, as the number is read.
+// The digits go from the highest down, as the number is read.
 void WriteIoBase(uint16_t base, char *digits) {
   for (int shift = 12; shift >= 0; shift -= 4) {
     uint8_t digit = (base >> shift) & 0xF;

@@ -17,10 +17,10 @@ namespace platform {
 bool OutControlPort(uint32_t value);
 bool InControlPort(uint32_t *value);
 
-// The port numbers those two routines carry in the program's file, where
-// the patch utility rewrites them: the program reads them to refuse a port
-// among the system board's before it makes any access. The assembly names
-// them alike on every target.
+// These are the port numbers those two routines carry in the program's
+// file, where the patch utility rewrites them. The program reads them to
+// refuse a port among the system board's before it makes any access. The
+// assembly names them alike on every target.
 extern const uint16_t OutControlPortWord __asm__("OutControlPortWord");
 extern const uint16_t InControlPortWord __asm__("InControlPortWord");
 

@@ -29,13 +29,13 @@ struct TMachine {
 
 extern TMachine Machine;
 
-// What platform::Exit throws, so that a test sees the program's end.
+// platform::Exit throws this, so that a test sees the program's end.
 struct TExit {
   int Code;
 };
 
-// The control port words of the program's file, the shipped port unless a
-// test patches them; platform.h reads the same two words.
+// These are the control port words of the program's file, the shipped port
+// unless a test patches them; platform.h reads the same two words.
 extern uint16_t OutPortWord __asm__("OutControlPortWord");
 extern uint16_t InPortWord __asm__("InControlPortWord");
 
