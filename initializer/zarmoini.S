@@ -32,10 +32,10 @@ SwitchBlockOn:
         IoBaseWord = . - 4
         jmp     _ZN8platform18WritePowerRegisterEj
 
-/* "/?" anywhere in the command tail asks for the usage text alone: no
-   marker, no register. DOS keeps the tail's length below 128; the mask
-   keeps a bad one inside the PSP. BL: the exit code, kept by DOS and by
-   the way to level 0. */
+/* "/?" anywhere in the command tail asks for the usage text alone, with no
+   marker and no register. DOS keeps the tail's length below 128, and the
+   mask keeps a bad one inside the PSP. BL holds the exit code from here
+   on, because DOS and the way to level 0 both keep it. */
 Main:   movw    $PspCommandTail, %si
         lodsb
         andw    $0x7F, %ax
@@ -70,8 +70,6 @@ Main:   movw    $PspCommandTail, %si
         movb    $ZARMO_LOW_BASE_EXIT, %bl
         cmpw    $ZARMO_LOWEST_IO_BASE, IoBaseWord
         jb      LowBase
-/* BL holds the refusal code, because DOS and the way to level 0 both keep
-   it. */
         movb    $1, %bl
         calll   ProbeProcessor
         jnz     1f
@@ -114,7 +112,8 @@ Level0Stop:
         movb    %al, %bl
         jmp     5b
 
-/* The line names the base the file carries: the word's 16-byte block. */
+/* The line names the base the file carries, the word's 16-byte block,
+   whose last digit the text holds. */
 LowBase:
         movw    IoBaseWord, %ax
         movw    $lowBaseDigits, %di

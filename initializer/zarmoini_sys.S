@@ -13,7 +13,8 @@
    the reader the patch utility's address prompt uses. It must be a
    multiple of 16 from 0100 to FFF0: the system board owns every port
    below 0100h (DMA, interrupt controllers, timer, keyboard). On a bad
-   argument nothing is switched on. */
+   argument nothing is switched on. A "/?" anywhere on the line shows the
+   usage line instead, and nothing is switched on either. */
 #include "zarmo/shipped.h"
 
         .code16
@@ -110,6 +111,8 @@ Interrupt:
         je      3b
         cmpb    $'\t', %al
         je      3b
+        /* ZF is set only where "/?" ended the scan: the compare with a
+           tab that a line end falls through to leaves it clear. */
 6:      pushw   %cs
         popw    %ds
         movw    $usage, %bx
@@ -136,7 +139,7 @@ Interrupt:
 4:      movl    Number, %eax
         testl   $0xFFFF000F, %eax
         jnz     8f
-        cmpb    $1, %ah                 /* the system board's ports */
+        cmpb    $ZARMO_LOWEST_IO_BASE >> 8, %ah /* the system board's ports */
         jb      8f
 
         movl    $SwitchBlockOn, %eax
