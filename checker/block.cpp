@@ -51,7 +51,7 @@ void ReportBlock(TStatus *status) {
 
 // Writes the Control port line. The port is read at the block's base where
 // the register shows the block on, else at the files' base; never at one
-// below kLowestBase, where an IN would read the system board's ports.
+// below kLowestIoBase, where an IN would read the system board's ports.
 void ReportPort(TStatus *status) {
   uint16_t base = status->EpmrRead && (status->Epmr & 1)
                       ? status->Epmr & 0xFFF0
@@ -59,8 +59,9 @@ void ReportPort(TStatus *status) {
   uint16_t port = base + 8;
   status->PortBase = base;
   status->Port = kNothingAnswers;
-  if (base < kLowestBase) {
-    Say(PORT "not read: base " HEX4 " is below " HEX4 CRLF, base, kLowestBase);
+  if (OnSystemBoard(base)) {
+    Say(PORT "not read: base " HEX4 " is below " HEX4 CRLF, base,
+        kLowestIoBase);
     return;
   }
   uint32_t value = status->Port = platform::InPort32(port);

@@ -30,7 +30,7 @@ __attribute__((noinline)) static void CountBase(TFiles *files, uint16_t base) {
   files->Found = true;
   if (base != files->Reference)
     files->Agree = false;
-  if (base < kLowestBase) {
+  if (OnSystemBoard(base)) {
     files->HasLowBase = true;
     files->LowBase = base;
   }
@@ -78,7 +78,7 @@ void ReadFiles(TFiles *files) {
 }
 
 // Writes each file with its base, or why it has none. A base below
-// kLowestBase is named again under them, since the verdict turns on it.
+// kLowestIoBase is named again under them, since the verdict turns on it.
 void ReportFiles(TStatus *status) {
   const TFiles &files = status->Files;
   Say(FILES);
@@ -94,5 +94,5 @@ void ReportFiles(TStatus *status) {
   Say(CRLF);
   if (files.HasLowBase)
     Say("\t" HEX4 " lies below " HEX4 ", among the system board's ports" CRLF,
-        files.LowBase, kLowestBase);
+        files.LowBase, kLowestIoBase);
 }

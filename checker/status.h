@@ -4,17 +4,13 @@
 
 #include <stdint.h>
 
+#include "core/io_base.h"
 #include "core/settings.h"
 #include "patcher/patch_table.h"
 #include "platform/platform.h"
 
 // A port that nothing answers reads all ones.
 constexpr uint32_t kNothingAnswers = 0xFFFFFFFF;
-
-// The system board owns every port below this base (DMA, the interrupt
-// controllers, the timer and the keyboard), so the tools refuse such a
-// base and zarmochk reads no port there.
-constexpr uint16_t kLowestBase = 0x0100;
 
 // A file's base was read, or the file is missing or too short for it.
 enum class FileState : uint8_t { Read, Missing, Short };
@@ -27,7 +23,7 @@ struct TFiles {
   uint16_t Reference;
   bool Found;
   bool Agree; // Every base read, both words of each file, is the same.
-  // HasLowBase tells whether a base read lies below kLowestBase, and
+  // HasLowBase tells whether a base read lies below kLowestIoBase, and
   // LowBase is the last one that does.
   bool HasLowBase;
   uint16_t LowBase;

@@ -21,7 +21,7 @@ Verdict ReportVerdict(const TStatus &status) {
   if (files.HasLowBase) {
     Say(VERDICT "the tools refuse a base below " HEX4 ": patch again with" CRLF
                 "\tZARMPTCH, with a base of " HEX4 " or above, and reboot" CRLF,
-        kLowestBase, kLowestBase);
+        kLowestIoBase, kLowestIoBase);
     return kRepatch;
   }
   bool elsewhere = status.EpmrRead && (status.Epmr & 1) && files.Found &&
