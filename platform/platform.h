@@ -56,11 +56,6 @@ void RunUninterrupted(void (*step)());
 // first two reach level 0. The suite tells the modes apart here alone.
 enum class Mode : uint8_t { Real = 1, Vcpi, VcpiRefused, NoVcpi, Windows };
 Mode FindMode();
-// Finds the mode as FindMode does, but stops at VCPI's first answer
-// (DE00h) and builds nothing for level 0, for a program that never goes
-// there: a server that answers counts as Vcpi, and VcpiRefused never
-// comes.
-Mode ProbeMode();
 
 // Tells whether the processor has WBINVD and CR0.CD, the cache bracket's
 // instructions, which a 486 or later has and a 386 has not (DOS only).
@@ -177,6 +172,12 @@ struct TDosVersion {
   uint8_t Oem, Major, Minor;
 };
 TDosVersion DosVersion();
+
+// What runs DOS: nothing (real mode), a memory manager that offers VCPI,
+// one whose INT 67h DE00h refuses (or that has no EMS driver at all), or
+// Windows, whose DOS box must never be asked for VCPI.
+enum class MemoryManager : uint8_t { None, Vcpi, NoVcpi, WindowsBox };
+MemoryManager ProbeMemoryManager();
 
 // Whether the processor is an AMD K6-2+ or K6-III+, by its signature.
 bool IsK6Plus();

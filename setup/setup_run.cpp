@@ -23,7 +23,7 @@ struct {
 } Options;
 
 boot::TKernel sKernel;
-platform::Mode sManager;
+platform::MemoryManager sManager;
 boot::TConfig sConfig;
 
 // The old files' bytes, one after another.
@@ -173,7 +173,7 @@ int Refuse(const char *path, boot::TDoubt doubt, uint16_t line) {
 // several, so every one gets ZARMOINI.SYS, which works before any of them.
 // The other choices' lines say it in their options.
 bool OffersNoVcpi(const boot::TManager &manager) {
-  return sManager == platform::Mode::NoVcpi || manager.NoVcpiByOptions;
+  return sManager == platform::MemoryManager::NoVcpi || manager.NoVcpiByOptions;
 }
 
 // The start of a plan line about one line of the file.
@@ -280,10 +280,8 @@ void ComposeLines(uint16_t base) {
 
 // The machine, the kernel, the memory manager and the files they run.
 void ShowMachine(char drive, bool k6) {
-  // In platform::Mode's order from Real; the probe never finds a server
-  // that refused the switch.
   static const char *const kManagers[] = {
-      "none: real mode", "one that offers VCPI", "", "one that offers no VCPI",
+      "none: real mode", "one that offers VCPI", "one that offers no VCPI",
       "Windows (a DOS box)"};
   Put("Boot drive:    ");
   char letter[3] = {drive, ':'};
@@ -292,7 +290,7 @@ void ShowMachine(char drive, bool k6) {
   Put("Processor:     ");
   Say(k6 ? "a K6-2+ or K6-III+" : "not a K6-2+ or K6-III+");
   Put("Manager:       ");
-  Say(kManagers[(uint8_t)sManager - 1]);
+  Say(kManagers[(uint8_t)sManager]);
 }
 
 } // namespace
@@ -310,7 +308,7 @@ int RunSetup(const char *tail, size_t length) {
   char drive = platform::BootDrive();
   platform::TDosVersion version = platform::DosVersion();
   sKernel = {version.Oem, version.Major, version.Minor};
-  sManager = platform::ProbeMode();
+  sManager = platform::ProbeMemoryManager();
   bool k6 = platform::IsK6Plus();
   ShowMachine(drive, k6);
 

@@ -23,13 +23,12 @@
    it: the tables are built, and their memory cleared, only once a server
    has answered.
 
-   platform::Mode platform::FindMode() gives what that found, and
-   platform::Mode platform::ProbeMode() the mode by the probe alone, up to
-   DE00h, so that the suite tells the modes apart in this one place.
-   Level0State holds the mode in platform::Mode's values, which put the
-   modes with a way to level 0 below kModeRefused. A server that refuses
-   its interface (DE01h, DE06h) counts as none; one that refuses the
-   switch itself (DE0Ch) is the refusing server.
+   platform::Mode platform::FindMode() gives what that found, so that the
+   suite tells the modes apart in this one place. Level0State holds it in
+   platform::Mode's values, which put the modes with a way to level 0
+   below kModeRefused. A server that refuses its interface (DE01h, DE06h)
+   counts as none; one that refuses the switch itself (DE0Ch) is the
+   refusing server.
 
    The tables need 12.25 KiB, so that two aligned pages and the IDT fit
    anywhere, and only memory the program owns will do. A program (its
@@ -90,60 +89,32 @@ _ZN8platform16CanRunPrivilegedEv:
         jne     9f
         pushal
         pushw   %es
-        callw   Probe
-        movb    %al, Level0State
-        cmpb    $kModeVcpi, %al
-        jne     8f
-        callw   BuildTables
+        movb    $kModeReal, Level0State
+        smsw    %ax
+        testb   $1, %al
         jz      8f
-        movb    $kModeNoVcpi, Level0State
+        movb    $kModeWindows, Level0State
+        movw    $0x1600, %ax
+        int     $0x2F
+        testb   $0x7F, %al              /* 00h and 80h: no Windows */
+        jnz     8f
+        decb    Level0State             /* no VCPI, until a server answers */
+        pushw   $0
+        popw    %es
+        cmpl    $0, %es:0x67 * 4
+        je      8f
+        movw    $0xDE00, %ax
+        int     $0x67
+        testb   %ah, %ah
+        jnz     8f
+        callw   BuildTables
+        jnz     8f
+        movb    $kModeVcpi, Level0State
 8:      popw    %es
         popal
 9:      cmpb    $kModeRefused, Level0State
         setb    %al
         retl
-
-/* Probe finds the mode by the probe alone, in the order the header
-   gives, and returns it in AL; a server that answers DE00h counts as one
-   that offers VCPI. It builds nothing, so that a program that never goes
-   to level 0 can ask too, through ProbeMode. CL takes each answer after
-   its interrupt, since a handler may change it; BX changes (DE00h gives
-   the version there), and ES is put back. */
-        .section .text.mode_probe,"ax",@progbits
-Probe:  pushw   %es
-        movb    $kModeReal, %cl
-        smsw    %ax
-        testb   $1, %al
-        jz      1f
-        movw    $0x1600, %ax
-        int     $0x2F
-        movb    $kModeWindows, %cl
-        testb   $0x7F, %al              /* 00h and 80h: no Windows */
-        jnz     1f
-        movb    $kModeNoVcpi, %cl
-        pushw   $0
-        popw    %es
-        cmpl    $0, %es:0x67 * 4
-        je      1f
-        movw    $0xDE00, %ax
-        int     $0x67
-        movb    $kModeNoVcpi, %cl
-        testb   %ah, %ah
-        jnz     1f
-        movb    $kModeVcpi, %cl
-1:      xchgb   %cl, %al
-        popw    %es
-        retw
-
-/* ProbeMode is Probe for the compiled code, which keeps EBX. */
-        .section .text.mode_probe_c,"ax",@progbits
-        .globl  _ZN8platform9ProbeModeEv
-_ZN8platform9ProbeModeEv:
-        pushl   %ebx
-        callw   Probe
-        popl    %ebx
-        retl
-        .section .text.level0,"ax",@progbits
 
 /* FindMode gives the mode that CanRunPrivileged found, and finds it out
    first where that has not been done yet, so that a switch the server

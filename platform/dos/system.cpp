@@ -69,6 +69,31 @@ char BootDrive() {
   return (char)('A' - 1 + (uint8_t)dx);
 }
 
+// The order matters: real mode needs no manager; a Windows DOS box must
+// never be asked for VCPI; and through a null INT 67h vector the processor
+// would run the interrupt table as code.
+MemoryManager ProbeMemoryManager() {
+  uint16_t word;
+  __asm__ volatile("smsw %0" : "=r"(word));
+  if (!(word & 1))
+    return MemoryManager::None;
+  word = 0x1600;
+  __asm__ volatile("int $0x2F" : "+a"(word) : : "bx", "cx", "dx", "memory");
+  if (word & 0x7F)
+    return MemoryManager::WindowsBox;
+  uint16_t offset, segment;
+  word = 0x3567;
+  __asm__ volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%dx\n\tpopw %%es"
+                   : "+a"(word), "=b"(offset), "=d"(segment)
+                   :
+                   : "cx", "memory");
+  if (!(offset | segment))
+    return MemoryManager::NoVcpi;
+  word = 0xDE00;
+  __asm__ volatile("int $0x67" : "+a"(word) : : "bx", "memory");
+  return word >> 8 ? MemoryManager::NoVcpi : MemoryManager::Vcpi;
+}
+
 bool IsK6Plus() { return ProbeProcessor() == 0; }
 
 // Reads a byte of the environment through FS, which the compiled code
