@@ -205,13 +205,13 @@ BuildTables:
         jnz     6f
         movw    %bp, %cx
         xchgb   %cl, %ch                /* the page's number */
+        pushw   %cx                     /* kept for the next page's */
         movw    $0xDE06, %ax
         int     $0x67
+        popw    %cx
         movl    %edx, StructCr3
         testb   %ah, %ah
         jnz     6f
-        movw    %bp, %cx
-        xchgb   %cl, %ch
         incw    %cx
         movw    $0xDE06, %ax
         int     $0x67
