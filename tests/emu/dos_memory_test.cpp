@@ -283,6 +283,7 @@ TEST(MemoryCli, OptionsReachTheMachine) {
       {{"--device-end", "0900", memory},
        125,
        "^k6emu: --device-end: SEG:OFF in hex, not 0900\n$"},
+      {{"--fill", "0", memory}, 0, "^$"},
       {{"--fill", "256", memory},
        125,
        "^k6emu: --fill: 256 is out of range\n$"},

@@ -1,0 +1,422 @@
+#include "emu/cli_options.h"
+
+#include <getopt.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "emu/cli_text.h"
+
+namespace k6emu {
+namespace {
+
+// One option's value as the command line gave it, with the option's name,
+// because every message about a bad value starts with that name.
+struct Value {
+  std::string option, text;
+
+  [[noreturn]] void Refuse(const std::string &why) const {
+    Die(option + ": " + why);
+  }
+  uint64_t Number() const {
+    uint64_t value;
+    if (!ParseNumber(text, &value))
+      Refuse("not a number: " + text);
+    return value;
+  }
+  uint64_t Bounded(uint64_t least, uint64_t most) const {
+    uint64_t value = Number();
+    if (value < least || value > most)
+      Refuse(text + " is out of range");
+    return value;
+  }
+};
+
+// A far pointer is read as SEG:OFF in hex, the way DOS writes one.
+uint32_t FarPointer(const Value &v) {
+  size_t colon = v.text.find(':');
+  uint32_t parts[2];
+  for (int i = 0; i < 2; ++i) {
+    std::string part = i == 0                       ? v.text.substr(0, colon)
+                       : colon == std::string::npos ? ""
+                                                    : v.text.substr(colon + 1);
+    uint64_t value;
+    if (part.empty() || part.size() > 4 || !ParseNumber("0x" + part, &value))
+      v.Refuse("SEG:OFF in hex, not " + v.text);
+    parts[i] = uint32_t(value);
+  }
+  return parts[0] << 16 | parts[1];
+}
+
+// The processor's identity is read as VENDOR,FAMILY,MODEL[,STEPPING]; a
+// missing stepping is 0, as the default processor's is.
+void ParseCpu(const Value &v, Cpu *cpu) {
+  std::string parts[4];
+  int n = 0;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = v.text.find(',', start);
+    if (n == 4)
+      v.Refuse("VENDOR,FAMILY,MODEL[,STEPPING]");
+    parts[n++] = v.text.substr(start, comma - start);
+    if (comma == std::string::npos)
+      break;
+    start = comma + 1;
+  }
+  if (n < 3)
+    v.Refuse("VENDOR,FAMILY,MODEL[,STEPPING]");
+  cpu->Vendor = parts[0];
+  cpu->Family = uint8_t(Value{v.option, parts[1]}.Number());
+  cpu->Model = uint8_t(Value{v.option, parts[2]}.Number());
+  cpu->Stepping = n == 4 ? uint8_t(Value{v.option, parts[3]}.Number()) : 0;
+}
+
+// The kernel whose DEVICE= text a driver gets is named by a word.
+DeviceForm ParseDeviceForm(const Value &v) {
+  static const struct {
+    const char *name;
+    DeviceForm form;
+  } kForms[] = {{"msdos", DeviceForm::MsDos},
+                {"msdos-bare", DeviceForm::MsDosBare},
+                {"freedos", DeviceForm::FreeDos}};
+  for (const auto &f : kForms)
+    if (v.text == f.name)
+      return f.form;
+  v.Refuse("msdos, msdos-bare or freedos, not " + v.text);
+}
+
+// The VCPI call that the server refuses is named by its function code.
+VcpiFailure ParseVcpiFailure(const Value &v) {
+  if (v.text == "de01")
+    return VcpiFailure::De01;
+  if (v.text == "de0c")
+    return VcpiFailure::De0c;
+  v.Refuse("de01 or de0c, not " + v.text);
+}
+
+// The NMI's point is client:N (N counted from 1), server-in or server-out.
+void ParseNmi(const Value &v, Config *config) {
+  const std::string client = "client:";
+  if (v.text == "server-in") {
+    config->Nmi = NmiPoint::ServerIn;
+  } else if (v.text == "server-out") {
+    config->Nmi = NmiPoint::ServerOut;
+  } else if (v.text.compare(0, client.size(), client) == 0 &&
+             ParseNumber(v.text.substr(client.size()), &config->NmiAt) &&
+             config->NmiAt > 0) {
+    config->Nmi = NmiPoint::Client;
+  } else {
+    v.Refuse("client:N (N from 1), server-in or server-out, not " + v.text);
+  }
+}
+
+void PrintHelp();
+
+// An option is one row: its name without "--", the name of its value in
+// the help (none for a flag), the help text (its lines apart by '\n') and
+// what it sets.
+struct Row {
+  const char *name;
+  const char *argument;
+  const char *help;
+  void (*set)(Options &o, const Value &v);
+};
+
+const Row kRows[] = {
+    {"drive-c", "DIR", "host folder of C:\\ (default: the current directory)",
+     [](Options &o, const Value &v) { o.driveC = v.text; }},
+    {"cwd", "DIR", "host folder of the current directory (default: C:\\)",
+     [](Options &o, const Value &v) { o.cwd = v.text; }},
+    {"tail", "TEXT",
+     "the raw command tail instead of ARGs; C escapes\n"
+     "(\\t \\r \\n \\\\ \\xHH) are allowed",
+     [](Options &o, const Value &v) {
+       if (!Unescape(v.text, &o.tail))
+         v.Refuse("\\x needs hex digits");
+       o.haveTail = true;
+     }},
+    {"epmr", "VALUE", "EPMR (MSR C0000086h) at the start, e.g. 0xFFF1",
+     [](Options &o, const Value &v) {
+       o.epmr = v.Number();
+       o.haveEpmr = true;
+     }},
+    {"bvc", "VALUE", "BVC (I/O base + 8) at the start; counts as written",
+     [](Options &o, const Value &v) {
+       o.bvc = v.Number();
+       o.haveBvc = true;
+     }},
+    {"state", "FILE",
+     "load the power state and the clocks from FILE if it\n"
+     "exists (before --epmr/--bvc apply), save them there\n"
+     "at the end",
+     [](Options &o, const Value &v) { o.statePath = v.text; }},
+    {"bus-mhz", "F", "the bus clock in MHz (default 100; e.g. 66.67, 133)",
+     [](Options &o, const Value &v) {
+       if (!ParseDecimal(v.text, &o.config.BusMhz) || !o.config.BusMhz)
+         v.Refuse("not a clock in MHz: " + v.text);
+     }},
+    {"pins", "M",
+     "the multiplier the board's pins choose at reset:\n"
+     "2.0 3.0 3.5 4.0 4.5 5.0 5.5 6.0 (default 5.5). The\n"
+     "core clock, which RDTSC counts, is the bus clock\n"
+     "times the multiplier in force; a BVC write with\n"
+     "SGTC set stops the core for SGTC x 4096 bus clocks\n"
+     "(the TSC too) and with BDC = 10b then sets IBF's",
+     [](Options &o, const Value &v) {
+       if (!ParseMultiplier(v.text, &o.config.PinsMultiplier))
+         v.Refuse("none of 2.0 3.0 3.5 4.0 4.5 5.0 5.5 6.0: " + v.text);
+     }},
+    {"cpu", "V,F,M[,S]",
+     "CPUID vendor, family, model, stepping\n"
+     "(default: AuthenticAMD,5,13,0)",
+     [](Options &o, const Value &v) { ParseCpu(v, &o.config.Cpu); }},
+    {"no-cpuid", nullptr, "a 486 without CPUID (EFLAGS.ID not toggleable)",
+     [](Options &o, const Value &) { o.config.Cpu.HasCpuid = false; }},
+    {"386", nullptr,
+     "a 386: no CPUID, EFLAGS.ID and AC not toggleable,\n"
+     "#UD on CPUID, WBINVD, INVD, INVLPG, BSWAP, CMPXCHG,\n"
+     "XADD, RDTSC, RDMSR, WRMSR; #GP on a MOV to CR0 that\n"
+     "sets CD or NW",
+     [](Options &o, const Value &) {
+       o.config.Cpu.Is386 = true;
+       o.config.Cpu.HasCpuid = false;
+     }},
+    {"device", "\"FILE ARGS\"",
+     "load FILE as a config.sys driver instead of a\n"
+     "program: DEVICE=C:\\FILE ARGS, its INIT request,\n"
+     "strategy then interrupt routine. Prints the\n"
+     "driver's output, then \"k6emu device: ...\" (status,\n"
+     "break address, bytes resident, DOS stack used) on\n"
+     "stderr; exit status 0, or 125 when it breaks DOS's\n"
+     "rules (a changed register, the done bit clear,\n"
+     "memory kept, a call INIT may not make)",
+     [](Options &o, const Value &v) { o.device = v.text; }},
+    {"device-form", "FORM",
+     "the text as this kernel builds it: msdos (the line\n"
+     "as written, then CR LF; the default), msdos-bare\n"
+     "(as msdos, but with no ARGS the path, a blank and\n"
+     "LF), freedos (upper-cased, then blank CR LF NUL)",
+     [](Options &o, const Value &v) {
+       o.config.DeviceForm = ParseDeviceForm(v);
+     }},
+    {"v86", nullptr,
+     "virtual-8086 mode under a memory manager: SMSW\n"
+     "shows PE; WRMSR, RDMSR, CR moves and WBINVD trap;\n"
+     "INT 67h reaches its EMS driver, which answers\n"
+     "AX=DExxh with AH=84h (no VCPI)",
+     [](Options &o, const Value &) { o.config.Cpu.Virtual86 = true; }},
+    {"vcpi", nullptr,
+     "the memory manager is a VCPI server (implies\n"
+     "--v86): DE0Ch switches to protected mode at level 0\n"
+     "and its far call back returns; a rule of VCPI or of\n"
+     "protected mode that the client breaks ends the run",
+     [](Options &o, const Value &) { o.config.Vcpi = true; }},
+    {"vcpi-fail", "CALL", "the server refuses CALL (de01 or de0c) with AH=80h",
+     [](Options &o, const Value &v) {
+       o.config.VcpiFail = ParseVcpiFailure(v);
+     }},
+    {"vcpi-busy-tss", nullptr,
+     "on the way back the server leaves the client's TSS\n"
+     "descriptor busy, as LTR left it (by default it\n"
+     "marks it available, as JEMMEX and DOSBox do)",
+     [](Options &o, const Value &) { o.config.VcpiBusyTss = true; }},
+    {"nmi", "POINT",
+     "one NMI, through the client's IDT, at POINT:\n"
+     "client:N (before the client's Nth instruction in\n"
+     "protected mode, counted across trips), server-in\n"
+     "(in the server's 32-bit code after its LIDT of the\n"
+     "client's IDT) or server-out (at the server's entry\n"
+     "after the far call back); its handler must return\n"
+     "there. Prints \"k6emu nmi: trip N at CS:EIP\" or\n"
+     "\"k6emu nmi: not taken\" to stderr after the run",
+     [](Options &o, const Value &v) { ParseNmi(v, &o.config); }},
+    {"windows", nullptr,
+     "a Windows DOS box (implies --v86): INT 2Fh AX=1600h\n"
+     "reports 4.10, and asking it for VCPI ends the run",
+     [](Options &o, const Value &) { o.config.Windows = true; }},
+    {"no-ems", nullptr, "no EMS driver: the INT 67h vector is 0000:0000",
+     [](Options &o, const Value &) { o.config.NoEms = true; }},
+    {"fill", "BYTE",
+     "fill the memory a program or driver gets beyond its\n"
+     "file (the rest of its block, free memory, a driver's\n"
+     "memory up to its end address) with BYTE (default 0)",
+     [](Options &o, const Value &v) {
+       o.config.Fill = uint8_t(v.Bounded(0, 0xFF));
+     }},
+    {"block", "PARAS",
+     "the program's memory block in paragraphs, the PSP\n"
+     "included (PSP:0002h = PSP + PARAS); a .com with less\n"
+     "than 1000h gets SP at its top (default: to the end of\n"
+     "memory, A000h, or F000h loaded high)",
+     [](Options &o, const Value &v) {
+       o.config.Block = uint16_t(v.Bounded(1, 0xFFFF));
+     }},
+    {"device-end", "SEG:OFF",
+     "the end address (hex) at 0Eh of a driver's INIT\n"
+     "request (default A000:0000, F000:0000 loaded high)",
+     [](Options &o, const Value &v) { o.config.DeviceEnd = FarPointer(v); }},
+    {"load-high", "SEG",
+     "load the program's PSP (its environment stays low) or\n"
+     "the driver at segment SEG, e.g. 0xC800, in an upper\n"
+     "memory block up to EFFFh whose pages lie above 1 MB\n"
+     "physically (needs --v86 or --vcpi)",
+     [](Options &o, const Value &v) {
+       o.config.LoadHigh = uint16_t(v.Bounded(1, 0xFFFF));
+     }},
+    {"bus-master", nullptr,
+     "a bus master is moving data: a transition started\n"
+     "with interrupts on, or the cache on or not flushed,\n"
+     "hangs the machine (the run ends with 125)",
+     [](Options &o, const Value &) { o.config.BusMaster = true; }},
+    {"input", "LINE", "a line typed at the console (repeatable, in order)",
+     [](Options &o, const Value &v) { o.config.InputLines.push_back(v.text); }},
+    {"input-file", "FILE", "FILE behind handle 0, as after \"< FILE\"",
+     [](Options &o, const Value &v) { o.config.InputFile = v.text; }},
+    {"break-at", "N",
+     "Ctrl-Break at the Nth console read that waits for a\n"
+     "line",
+     [](Options &o, const Value &v) {
+       o.config.BreakAtRead = unsigned(v.Number());
+     }},
+    {"disk-free", "BYTES", "bytes by which writes may still grow files",
+     [](Options &o, const Value &v) { o.config.DiskFree = v.Number(); }},
+    {"max-handles", "N",
+     "handle table size, handles 0..4 included (default 20)",
+     [](Options &o, const Value &v) {
+       o.config.MaxHandles = unsigned(v.Number());
+     }},
+    {"max-insns", "N",
+     "instruction limit (default 200000000); each REP\n"
+     "iteration is one instruction and one core clock",
+     [](Options &o, const Value &v) { o.config.MaxInstructions = v.Number(); }},
+    {"trace", nullptr,
+     "after the run, print \"k6emu trace: N accesses\" and\n"
+     "one line per access to stderr, e.g.\n"
+     "  WRMSR 0xC0000086 64 0x000000000000FFF1\n"
+     "  OUT   0xFFF8 32 0x0000126A IF=0 CD=1 flushed=1\n"
+     "  IN    0x0080 8 0xFF\n"
+     "an access in protected mode adds its level, e.g.\n"
+     "\" PM0\", before the \" IF=.. CD=.. flushed=..\"",
+     [](Options &o, const Value &) { o.trace = true; }},
+    {"trace-timer", nullptr,
+     "the trace shows the timer's ports 40h-43h and 61h\n"
+     "and the BIOS's EOI too",
+     [](Options &o, const Value &) { o.config.TraceTimer = true; }},
+    {"count", nullptr,
+     "after the run, print \"k6emu instructions: N\",\n"
+     "\"k6emu int21 XXh: N\" per INT 21h function,\n"
+     "\"k6emu elapsed: S s\" (emulated time) and \"k6emu\n"
+     "interrupts off: U us\" (the longest stretch) to\n"
+     "stderr",
+     [](Options &o, const Value &) { o.count = true; }},
+    {"help", nullptr, "this text",
+     [](Options &, const Value &) {
+       PrintHelp();
+       exit(0);
+     }},
+};
+
+constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
+
+// The help's text column: an option whose name and value reach it gets one
+// blank before its text instead.
+constexpr int kHelpColumn = 21;
+
+// Prints the usage, then each row's name, value and help from the table,
+// then the state file's lines.
+void PrintHelp() {
+  fputs("Usage: k6emu [options] PROGRAM [ARG...]\n"
+        "       k6emu [options] --device \"FILE [ARGS]\"\n"
+        "Runs a DOS .exe or .com in real mode, or in virtual-8086 mode under "
+        "a\n"
+        "memory manager, on an emulated PC with an AMD K6-2+ and records "
+        "every\n"
+        "port and MSR access. The command tail is a blank followed by the "
+        "ARGs\n"
+        "joined by blanks. The program's stdout and stderr go to k6emu's; the\n"
+        "exit status is the program's exit code, or 125 when the run ends\n"
+        "otherwise (fault, unsupported call, limit, Ctrl-Break without a\n"
+        "handler, a broken VCPI rule, a write outside the memory the program\n"
+        "owns, load error), with \"k6emu: <reason>\" on stderr.\n"
+        "\n"
+        "Options:\n",
+        stdout);
+  for (const Row &row : kRows) {
+    int width = printf("  --%s", row.name);
+    if (row.argument)
+      width += printf(" %s", row.argument);
+    printf("%*s", width < kHelpColumn ? kHelpColumn - width : 1, "");
+    for (const char *c = row.help; *c; ++c)
+      if (*c == '\n')
+        printf("\n%*s", kHelpColumn, "");
+      else
+        putchar(*c);
+    putchar('\n');
+  }
+  fputs("\n"
+        "State file: lines \"epmr 0x...\", \"bvc 0x...\", \"bvc-written "
+        "0|1\",\n"
+        "\"multiplier M\" (in force), \"tsc 0x...\" and \"time-ns N\" (since "
+        "reset).\n",
+        stdout);
+}
+
+// PROGRAM and its tail come after the options; with --device the driver's
+// line names the file and its arguments instead.
+void TakeProgram(int argc, char **argv, int i, Options *o) {
+  if (!o->device.empty()) {
+    if (i < argc || o->haveTail)
+      Die("--device runs no PROGRAM and takes no --tail");
+    size_t blank = o->device.find_first_of(" \t");
+    o->program = o->device.substr(0, blank);
+    if (blank != std::string::npos)
+      o->tail = o->device.substr(blank);
+  } else {
+    if (i >= argc)
+      Die("no PROGRAM given (see --help)");
+    o->program = argv[i++];
+  }
+  if (o->haveTail && i < argc)
+    Die("--tail and program arguments exclude each other");
+  if (!o->haveTail)
+    for (; i < argc; ++i)
+      o->tail += std::string(" ") + argv[i];
+}
+
+} // namespace
+
+[[noreturn]] void Die(const std::string &message) {
+  fprintf(stderr, "k6emu: %s\n", message.c_str());
+  exit(125);
+}
+
+Options ParseOptions(int argc, char **argv) {
+  // getopt_long reads the rows as its table; each row's code is its index
+  // past 255, where no short option's code can be.
+  static option longOptions[kRowCount + 1];
+  for (size_t i = 0; i < kRowCount; ++i)
+    longOptions[i] = {kRows[i].name,
+                      kRows[i].argument ? required_argument : no_argument,
+                      nullptr, int(256 + i)};
+  Options o;
+  // The messages of a usage error are ours, with exit status 125.
+  opterr = 0;
+  int id, index = 0;
+  // "+" stops at the first word that is no option, because PROGRAM's own
+  // arguments may look like options.
+  while ((id = getopt_long(argc, argv, "+:", longOptions, &index)) != -1) {
+    if (id == ':')
+      Die(std::string(argv[optind - 1]) + " needs a value (see --help)");
+    // An unknown short option leaves its letter in optopt; an unknown long
+    // one leaves optind past it.
+    if (id == '?')
+      Die("unknown option " +
+          (optopt ? std::string("-") + char(optopt) : argv[optind - 1]) +
+          " (see --help)");
+    const Row &row = kRows[id - 256];
+    row.set(o, Value{std::string("--") + row.name, optarg ? optarg : ""});
+  }
+  TakeProgram(argc, argv, optind, &o);
+  return o;
+}
+
+} // namespace k6emu
