@@ -4,7 +4,7 @@
 #include <errno.h>
 #include <stdlib.h>
 
-#include "emu/machine.h"
+#include "emu/config.h"
 
 namespace k6emu {
 

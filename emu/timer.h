@@ -10,7 +10,7 @@
 
 #include <stdint.h>
 
-#include "emu/machine.h"
+#include "emu/config.h"
 
 namespace k6emu {
 namespace detail {
