@@ -70,7 +70,7 @@ void Machine::Code(uint32_t address) {
     ApplyPending();
   if (watchIf_ != WatchIf::No)
     WatchInterrupts(watchIf_ == WatchIf::AfterNext);
-  mode_ = Mode();
+  mode_ = ReadMode();
   if (mode_ == CpuMode::Protected || switch_ == Switch::Entering) {
     if (!ProtectedStep(address))
       return;
@@ -394,7 +394,7 @@ void Machine::ApplyPending() {
   }
 }
 
-CpuMode Machine::Mode() const {
+CpuMode Machine::ReadMode() const {
   if (Reg(UC_X86_REG_CR0) & kProtectionEnable)
     return CpuMode::Protected;
   return v86_ ? CpuMode::Virtual86 : CpuMode::Real;

@@ -33,14 +33,8 @@ const char *ExceptionName(uint32_t vector) {
   return vector < sizeof kNames / sizeof *kNames ? kNames[vector] : "exception";
 }
 
-std::string Hex(uint64_t value, int digits) {
-  char text[32];
-  snprintf(text, sizeof text, "%0*llX", digits, (unsigned long long)value);
-  return text;
-}
-
 Machine::Machine(const Config &config)
-    : config_(config),
+    : Engine(config),
       v86_(config.Cpu.Virtual86 || config.Vcpi || config.Windows),
       emm_(v86_ && !config.NoEms),
       mapped_(kMemorySize + (config.Vcpi ? 0x1000 : 0)),
@@ -57,9 +51,6 @@ Machine::Machine(const Config &config)
 Machine::~Machine() {
   if (v86State_)
     uc_context_free(v86State_);
-  if (uc_)
-    uc_close(uc_);
-  free(mem_);
 }
 
 std::string Machine::Where(uint32_t linear) const {
@@ -78,15 +69,6 @@ std::string Machine::CpuText() const {
     return "a processor without CPUID";
   return cpu.Vendor + " family " + std::to_string(cpu.Family) + " model " +
          std::to_string(cpu.Model);
-}
-
-void Machine::Stop(Outcome outcome, const std::string &message) {
-  if (stopped_)
-    return;
-  stopped_ = true;
-  result_.Outcome = outcome;
-  result_.Message = message;
-  uc_emu_stop(uc_);
 }
 
 // A fault at linear: in protected mode the client's IDT takes it, in real

@@ -22,59 +22,6 @@
 //   upper_memory.cpp   the upper memory block: its pages above 1 MB,
 //                      linear and physical addresses
 // Internal to k6emu; emu/machine.h is the interface.
-//
-// Unicorn 2.0.1 facts the machine relies on (checked on the machine):
-// - uc_emu_start takes the linear start address in 16-bit mode and derives
-//   IP from the CS already set.
-// - The code hook runs before its instruction; uc_emu_stop there keeps the
-//   instruction from executing. Reading EIP inside a code hook yields the
-//   linear address, so the hook's address argument is used instead.
-// - Writing EIP inside a code hook does not skip the instruction: results
-//   are fixed up at the next instruction's hook.
-// - "int n" reaches UC_HOOK_INTR with EIP past the instruction, CPU
-//   exceptions such as #DE arrive there too (EIP at the instruction); #UD
-//   and accesses outside mapped memory end uc_emu_start with an error.
-// - A REP string instruction reaches the code hook once per iteration, with
-//   (E)CX before it, and once more with (E)CX = 0 when the count runs out;
-//   one ended by REPE/REPNE's condition does not come back, and one that
-//   starts with (E)CX = 0 comes once.
-// - RDTSC runs in unicorn and loads the host's TSC; the machine puts its own
-//   into EDX:EAX at the next instruction's hook.
-// - An interrupt between two instructions: the code hook writes the frame
-//   and CS:IP, stops the engine (so its instruction does not run) and the
-//   run starts again at the handler; writing CS:IP alone would not keep
-//   the instruction from running.
-// - UC_HOOK_INSN cannot hook WRMSR/RDMSR; unicorn ignores WRMSR to unknown
-//   MSRs and RDMSR returns 0 for them.
-// - uc_emu_start derives IP as the start address minus the CS selector
-//   times 16, even in protected mode, so the engine is never started there.
-// - uc_reg_write of CR0 stores the value but leaves the translator in its
-//   mode: setting PE that way does not enter protected mode (LLDT is then
-//   #UD). A MOV to CR0 does. So a ROM stub of real instructions enters
-//   protected mode (MOV CR3, LGDT, LIDT, MOV CR0, LLDT, LTR, LSS, a far
-//   JMP), and uc_context_restore of the state saved at INT 67h leaves it.
-// - uc_emu_start writes only a 16-bit IP (the upper half of EIP becomes 0),
-//   and a write of EIP inside a code hook is lost. So the engine goes on
-//   in protected mode at a trampoline below 64 KiB, a far JMP in the
-//   server's flat 32-bit code segment (uc_reg_write of CS loads it from
-//   the GDT as MOV would), which reaches any CS:EIP.
-// - With UC_HOOK_INTR installed, unicorn delivers no interrupt or
-//   exception through the IDT, and the error code of a fault it raises is
-//   not readable: the machine delivers them itself.
-// - With paging on, an access whose linear address is outside mapped
-//   memory ends uc_emu_start as unmapped before any page walk; inside
-//   mapped memory, a page that is not present raises #PF (vector 14 at
-//   UC_HOOK_INTR, CR2 set).
-// - UC_HOOK_MEM_WRITE reports the linear address, before paging
-//   translates it; uc_mem_write from the machine runs no memory hook. With
-//   a code hook on every instruction, a write hook over all memory costs
-//   nothing measurable.
-// - uc_mem_map_ptr maps one host buffer at two addresses: the upper memory
-//   block's linear window and its physical pages above 1 MB reach the same
-//   bytes, for real-mode accesses and for paged ones and the page walk. So
-//   a CR3 or directory entry that holds the linear address of a table in
-//   that window walks the very same table in unicorn, where a real machine
-//   finds no memory: only the server's check stops it.
 #pragma once
 
 #include <stdint.h>
@@ -87,46 +34,13 @@
 #include <unicorn/unicorn.h>
 
 #include "emu/dos_files.h"
-#include "emu/machine.h"
+#include "emu/engine.h"
 #include "emu/timer.h"
 
 namespace k6emu {
 namespace detail {
 
-constexpr uint32_t kMemorySize = 0x110000; // 1 MiB and the HMA
-// The VCPI server's page above the HMA, mapped with Config::Vcpi, and its
-// protected-mode entry there (where JEMMEX's lies).
-constexpr uint32_t kServerPage = kMemorySize;
-constexpr uint32_t kServerEntry = kServerPage + 0x5F8;
-constexpr uint16_t kEmmSegment = 0x0500; // the EMS driver's device header
-constexpr uint16_t kEmmEntry = 0x0012;   // its INT 67h handler
-constexpr uint16_t kEnvSegment = 0x0700;
-constexpr uint16_t kPspSegment = 0x0800;
-constexpr uint16_t kTopSegment = 0xA000; // 640 KiB
-constexpr uint16_t kStubSegment = 0xF000;
-constexpr uint32_t kStubLinear = uint32_t(kStubSegment) << 4;
-constexpr uint32_t kStubBytes = 256 * 8; // vector n: F000:n*8
-constexpr uint16_t kDosSegment = 0x0600; // a driver's request, text, stack
-constexpr uint16_t kFirstMcb = kEnvSegment - 1; // DOS's chain starts there
-constexpr uint16_t kUmbTop = 0xF000;            // an upper memory block's end
-constexpr uint32_t kUmbPhysical = 0x130000;     // where its pages really are
-constexpr uint32_t kEpmr = 0xC0000086;
-constexpr uint32_t kInterruptFlag = 1u << 9;
-constexpr uint32_t kCacheDisable = 1u << 30; // CR0.CD
-constexpr uint32_t kProtectionEnable = 1;    // CR0.PE
-constexpr uint32_t kPaging = 1u << 31;       // CR0.PG
-
-// The upper halves of the 32-bit registers at entry. Each is large enough
-// that a 32-bit address built from it lands far above 1 MiB and faults.
-extern const uint32_t kJunk[8];
-extern const int kReg16[8];
-extern const int kReg32[8];
-
-const char *ExceptionName(uint32_t vector);
-bool IsPrefix(uint8_t byte); // an x86 instruction prefix
-std::string Hex(uint64_t value, int digits);
-
-class Machine {
+class Machine : public Engine {
 public:
   explicit Machine(const Config &config);
   ~Machine();
@@ -186,7 +100,7 @@ private:
   void Inspect(uint32_t address, const Decoded &decoded);
   uint32_t EffectiveAddress(const uint8_t *modrm, const Decoded &decoded) const;
   void ApplyPending();
-  CpuMode Mode() const;
+  CpuMode ReadMode() const;
   void Interrupt(uint32_t vector);
   void Cpuid();
   bool HasCpuid() const { return config_.Cpu.HasCpuid && !config_.Cpu.Is386; }
@@ -326,31 +240,6 @@ private:
   void EngineError(uc_err error);
 
   // State helpers.
-  uint32_t Reg(int id) const {
-    uint32_t value = 0;
-    uc_reg_read(uc_, id, &value);
-    return value;
-  }
-  void SetReg(int id, uint32_t value) { uc_reg_write(uc_, id, &value); }
-  uint16_t Word(uint32_t linear) const {
-    return uint16_t(mem_[linear] | mem_[linear + 1] << 8);
-  }
-  void PutBytes(uint32_t linear, const void *data, size_t size) {
-    if (linear >= kMemorySize)
-      return;
-    size = std::min<size_t>(size, kMemorySize - linear);
-    uc_mem_write(uc_, linear, data, size);
-  }
-  void PutWord(uint32_t linear, uint16_t value) {
-    uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
-    PutBytes(linear, bytes, 2);
-  }
-  static uint32_t Linear(uint16_t segment, uint16_t offset) {
-    return (uint32_t(segment) << 4) + offset;
-  }
-  uint32_t Vector(uint8_t number) const {
-    return uint32_t(Word(number * 4u)) | uint32_t(Word(number * 4u + 2)) << 16;
-  }
   static uint32_t DefaultVector(uint8_t number) {
     return uint32_t(kStubSegment) << 16 | (number * 8u);
   }
@@ -359,23 +248,12 @@ private:
     return number == 0x67 && emm_ ? uint32_t(kEmmSegment) << 16 | kEmmEntry
                                   : DefaultVector(number);
   }
-  std::string Where(uint32_t linear) const;
+  std::string Where(uint32_t linear) const override;
   std::string CpuText() const;
-  void Trace(AccessKind kind, uint32_t address, uint8_t width, uint64_t value) {
-    Access access{kind, address, width, value};
-    access.InterruptsOff = !(Reg(UC_X86_REG_EFLAGS) & kInterruptFlag);
-    access.Mode = mode_;
-    access.Cpl = mode_ == CpuMode::Protected   ? Reg(UC_X86_REG_CS) & 3
-                 : mode_ == CpuMode::Virtual86 ? 3
-                                               : 0;
-    result_.Trace.push_back(access);
-  }
-  void Stop(Outcome outcome, const std::string &message);
   void Fault(uint32_t vector, uint32_t linear, const std::string &why);
   void Reset(const std::string &what, uint32_t linear, const std::string &why);
   void Exit(int code);
 
-  const Config &config_;
   const bool v86_;  // a memory manager runs DOS in virtual-8086 mode
   const bool emm_;  // its EMS driver holds the INT 67h vector
   uint32_t mapped_; // bytes of memory from linear 0
@@ -385,15 +263,8 @@ private:
   const uint16_t loadSegment_;
   const uint16_t memoryTop_;
   const uint32_t umbStart_;
-  CpuMode mode_ = CpuMode::Real; // at the current instruction
   DosFiles files_;
   PowerState power_;
-  Result result_;
-  uc_engine *uc_ = nullptr;
-  uint8_t *mem_ = nullptr;
-  bool stopped_ = false;
-  uint64_t count_ = 0;
-  uint32_t last_ = UINT32_MAX; // linear address of the current instruction
 
   bool flushed_ = false; // WBINVD ran with CR0.CD set, and CD is still set
 
