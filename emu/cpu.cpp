@@ -68,8 +68,7 @@ void Machine::Code(uint32_t address) {
     return;
   if (pending_ != Pending::None)
     ApplyPending();
-  if (watchIf_ != WatchIf::No)
-    WatchInterrupts(watchIf_ == WatchIf::AfterNext);
+  clocks_.CatchFlag();
   mode_ = ReadMode();
   if (mode_ == CpuMode::Protected || switch_ == Switch::Entering) {
     if (!ProtectedStep(address))
@@ -137,7 +136,7 @@ void Machine::Code(uint32_t address) {
              " reached at " + Where(address));
     return;
   }
-  if (count_ >= irqAt_ && Irq(address))
+  if (clocks_.Due() && Irq(address))
     return;
   ++count_;
   if (mode_ == CpuMode::Protected)
@@ -153,11 +152,11 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
   switch (op[0]) {
   case 0xFA: // CLI
   case 0xFB: // STI
-    watchIf_ = op[0] == 0xFB ? WatchIf::AfterNext : WatchIf::Now;
+    clocks_.FlagMayChange(op[0] == 0xFB);
     return;
   case 0x9D: // POPFD
   case 0xCF: // IRETD
-    watchIf_ = WatchIf::Now;
+    clocks_.FlagMayChange(false);
     if (op[0] == 0xCF && nmi_.running)
       nmi_.returning = true; // the NMI handler's: where does it go?
     if (decoded.op32 && !HasCpuid())
@@ -185,7 +184,7 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
                 " in virtual-8086 mode (the memory manager traps it)");
       return;
     }
-    if (msr == kEpmr && !IsK6()) {
+    if (msr == kEpmr && !power_.IsK6()) {
       Fault(13, address,
             std::string(name) + " 0x" + Hex(msr, 8) + " on " + CpuText() +
                 ", which has no EPMR");
@@ -199,7 +198,7 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
     uint64_t value = uint64_t(Reg(UC_X86_REG_EDX)) << 32 | Reg(UC_X86_REG_EAX);
     Trace(AccessKind::Wrmsr, msr, 64, value);
     if (msr == kEpmr)
-      power_.Epmr = value;
+      power_.SetEpmr(value);
     return;
   }
   if (second == 0xA2) {
@@ -213,7 +212,7 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
       return;
     }
     pending_ = Pending::Rdtsc;
-    tscRead_ = timer_.Tsc(count_);
+    tscRead_ = clocks_.Tsc();
     return;
   }
   if (mode_ == CpuMode::Protected && second == 0x22 &&
@@ -225,7 +224,7 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
     return;
   }
   if (mode_ != CpuMode::Virtual86) {
-    WatchCache(second, op[2]);
+    power_.WatchCache(second, op[2]);
     return;
   }
   // Virtual-8086 mode: SMSW shows PE; the privileged instructions trap.
@@ -359,7 +358,7 @@ void Machine::ApplyPending() {
   case Pending::Rdmsr: {
     uint64_t value;
     if (pendingMsr_ == kEpmr) {
-      value = power_.Epmr;
+      value = power_.Epmr();
       SetReg(UC_X86_REG_EAX, uint32_t(value));
       SetReg(UC_X86_REG_EDX, uint32_t(value >> 32));
     } else {
@@ -456,7 +455,8 @@ void Machine::Interrupt(uint32_t vector) {
   bool fromStub = (last_ >= kStubLinear && last_ < kStubLinear + kStubBytes) ||
                   (emm_ && last_ == Linear(kEmmSegment, kEmmEntry));
   uint32_t handler = Vector(number);
-  if (!fromStub && (handler != OwnVector(number) || RomVector(number))) {
+  if (!fromStub &&
+      (handler != OwnVector(number) || Clocks::RomVector(number))) {
     // The program hooked this vector, or the ROM serves it: a real
     // interrupt.
     Deliver(handler, uint16_t(Reg(UC_X86_REG_CS)),

@@ -178,7 +178,7 @@ void Machine::TrackStack() {
 
 Result Machine::RunDevice(const std::string &driverPath,
                           const std::string &arguments) {
-  result_.Power = power_;
+  result_.Power = power_.State();
   result_.Device.LoadSegment = loadSegment_;
   std::vector<uint8_t> image;
   if (!LoadDriver(driverPath, arguments, &image))
@@ -191,9 +191,9 @@ Result Machine::RunDevice(const std::string &driverPath,
     ReadRequest();
   if (lowestSp_ < kStackTop)
     result_.Device.StackUsed = uint16_t(kStackTop - lowestSp_);
-  EndTime();
+  clocks_.End();
   result_.Instructions = count_;
-  result_.Power = power_;
+  result_.Power = power_.State();
   return result_;
 }
 

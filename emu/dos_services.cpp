@@ -19,7 +19,7 @@ void Machine::Deliver(uint32_t handler, uint16_t returnCs, uint16_t returnIp) {
   }
   SetReg(UC_X86_REG_SP, sp);
   SetReg(UC_X86_REG_EFLAGS, flags & ~0x300u); // IF and TF clear
-  timer_.InterruptFlag(false, count_);
+  clocks_.InterruptsOff();
   SetReg(UC_X86_REG_CS, handler >> 16);
   SetReg(UC_X86_REG_IP, handler & 0xFFFF);
 }

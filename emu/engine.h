@@ -139,7 +139,7 @@ public:
   const Config &config() const { return config_; }
   uint8_t *Memory() const { return mem_; }
   // The core clocks run so far: each instruction is one.
-  uint64_t Clocks() const { return count_; }
+  uint64_t CoreClocks() const { return count_; }
   // The linear address of the instruction the code hook last saw.
   uint32_t Current() const { return last_; }
   CpuMode Mode() const { return mode_; }

@@ -99,7 +99,10 @@ bool Machine::StartEngine() {
                          'X',  '0',  0xCD, 0x67, 0xCF, 0xCB};
   if (emm_)
     memcpy(mem_ + Linear(kEmmSegment, 0), emm, sizeof emm);
-  return MapUpperMemory() && InstallTimer();
+  if (!MapUpperMemory())
+    return false;
+  std::string why = clocks_.Install();
+  return why.empty() || Fail(Outcome::LoadError, why);
 }
 
 // The environment: the variables, then the word 1 and the program's path.

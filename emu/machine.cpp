@@ -43,8 +43,7 @@ Machine::Machine(const Config &config)
       umbStart_(config.LoadHigh ? ((config.LoadHigh - 1u) << 4) & ~0xFFFu : 0),
       files_(config.DriveC, config.CurrentDir, config.MaxHandles,
              config.DiskFree),
-      timer_(config) {
-  power_ = config.Power;
+      power_(*this, config), clocks_(*this, config) {
   result_.Time = config.Time;
 }
 
@@ -92,6 +91,47 @@ void Machine::Reset(const std::string &what, uint32_t linear,
               Where(linear) + (cause.empty() ? "" : ": " + cause));
 }
 
+uint32_t Machine::In(uint32_t port, int size) {
+  if (stopped_)
+    return size == 1 ? 0xFF : size == 2 ? 0xFFFF : 0xFFFFFFFF;
+  port &= 0xFFFF;
+  return clocks_.Answers(port) ? clocks_.In(port, size) : power_.In(port, size);
+}
+
+// A port sees only as many bits as the access has.
+void Machine::Out(uint32_t port, int size, uint32_t value) {
+  if (stopped_)
+    return;
+  port &= 0xFFFF;
+  if (size == 1)
+    value &= 0xFF;
+  else if (size == 2)
+    value &= 0xFFFF;
+  if (clocks_.Answers(port)) {
+    clocks_.Out(port, size, value);
+    return;
+  }
+  if (power_.Out(port, size, value))
+    clocks_.StopGrant(value);
+  if (port == 0x20)
+    clocks_.EndOfInterrupt(uint8_t(value));
+}
+
+// IRQ0 is open only with IF set, outside protected mode and VCPI's
+// switches.
+bool Machine::Irq(uint32_t address) {
+  bool open = mode_ != CpuMode::Protected && switch_ == Switch::None &&
+              (Reg(UC_X86_REG_EFLAGS) & kInterruptFlag);
+  if (!clocks_.Take(open))
+    return false;
+  uint32_t handler = Vector(0x08);
+  uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
+  Deliver(handler, cs, uint16_t(address - (uint32_t(cs) << 4)));
+  resumeAt_ = Linear(uint16_t(handler >> 16), uint16_t(handler));
+  uc_emu_stop(uc_);
+  return true;
+}
+
 void Machine::Exit(int code) {
   if (stopped_)
     return;
@@ -124,7 +164,7 @@ void Machine::AddHooks() {
 // outcome set. A driver routine that returns to returnAt_ leaves the run going
 // on.
 bool Machine::Execute(uint32_t begin) {
-  WatchInterrupts(false);
+  clocks_.ReadFlag(false);
   uc_err error = uc_emu_start(uc_, begin, UINT64_MAX, 0, 0);
   for (;;) {
     if (error != UC_ERR_OK && !stopped_)
@@ -172,7 +212,7 @@ void Machine::EngineError(uc_err error) {
 }
 
 Result Machine::Run(const std::string &programPath, const std::string &tail) {
-  result_.Power = power_;
+  result_.Power = power_.State();
   if (!config_.InputFile.empty() && !files_.RedirectInput(config_.InputFile)) {
     result_.Message = "cannot open the input file " + config_.InputFile;
     return result_;
@@ -181,9 +221,9 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
     return result_;
   AddHooks();
   Execute(entry_);
-  EndTime();
+  clocks_.End();
   result_.Instructions = count_;
-  result_.Power = power_;
+  result_.Power = power_.State();
   result_.Cr0 = Reg(UC_X86_REG_CR0);
   result_.Flags = Reg(UC_X86_REG_EFLAGS);
   return result_;

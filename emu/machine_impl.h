@@ -2,11 +2,14 @@
 //   machine.cpp        the run: hooks, start, end, outcome, trace text
 //   cpu.cpp            the code hook, privileged and probe instructions,
 //                      CPUID, interrupts
-//   power.cpp          the K6 power-management block behind IN and OUT
+//   engine.cpp         the registers and memory every part reaches
+//   power.cpp          the K6 power-management block behind IN and OUT,
+//                      a part of its own (power.h)
 //   timer.cpp          the clocks: core clock and TSC, the 8254 timer,
 //                      port 61h, IRQ0 at the PIC (timer.h, no unicorn)
-//   machine_timer.cpp  the machine's side of them: the timer's ports,
-//                      RDTSC's value, IRQ0 delivery, the BIOS's INT 08h
+//   clocks.cpp         the machine's side of them, a part of its own
+//                      (clocks.h): the timer's ports, RDTSC's value,
+//                      IRQ0's deadline, the BIOS's INT 08h
 //   dos_services.cpp   INT 21h and the console
 //   dos_files.cpp      the file system and handle table behind INT 21h
 //   loader.cpp         memory, vectors and environment, then the program
@@ -33,9 +36,10 @@
 
 #include <unicorn/unicorn.h>
 
+#include "emu/clocks.h"
 #include "emu/dos_files.h"
 #include "emu/engine.h"
-#include "emu/timer.h"
+#include "emu/power.h"
 
 namespace k6emu {
 namespace detail {
@@ -57,9 +61,6 @@ private:
     SmswMemory,
     Rdtsc
   };
-  // IF may have changed at the last instruction (CLI, STI, POPF, IRET);
-  // after STI an interrupt waits for one more instruction.
-  enum class WatchIf : uint8_t { No, Now, AfterNext };
   // A VCPI switch: In and Out wait between two uc_emu_start calls;
   // Entering while the ROM stub loads the client's state.
   enum class Switch { None, In, Entering, Out };
@@ -120,29 +121,13 @@ private:
   uint32_t CodeBase() const;
   std::string At(uint16_t cs, uint32_t eip) const;
 
-  // The power-management block and the guard of its transitions
-  // (power.cpp).
+  // The ports: the clocks' go to them, every other to the power block.
   uint32_t In(uint32_t port, int size);
   void Out(uint32_t port, int size, uint32_t value);
-  void StartTransition();
-  void WatchCache(uint8_t opcode, uint8_t modrm);
-  bool IsK6() const;
-
-  // The clocks and the timer, as the machine sees them (machine_timer.cpp).
-  bool InstallTimer();
-  bool TimerPort(uint32_t port) const;
-  uint32_t TimerIn(uint32_t port, int size);
-  void TimerOut(uint32_t port, int size, uint32_t value);
-  void EndOfInterrupt(uint8_t value);
+  // IRQ0 at the code hook of the instruction at address, delivered through
+  // the program's vector 08h; the instruction runs after the handler's
+  // IRET.
   bool Irq(uint32_t address);
-  void WatchInterrupts(bool shadow);
-  void StopGrant(uint32_t bvc);
-  void EndTime();
-  // The vectors whose default handlers are ROM code the program runs: the
-  // BIOS's INT 08h and its INT 1Ch, a bare IRET.
-  static bool RomVector(uint8_t number) {
-    return number == 0x08 || number == 0x1C;
-  }
 
   // The memory manager and its VCPI server (vcpi.cpp).
   void Multiplex();
@@ -264,17 +249,11 @@ private:
   const uint16_t memoryTop_;
   const uint32_t umbStart_;
   DosFiles files_;
-  PowerState power_;
+  PowerBlock power_;
+  Clocks clocks_;
 
-  bool flushed_ = false; // WBINVD ran with CR0.CD set, and CD is still set
-
-  // The clocks: count_ is the core clocks run. The code hook looks at IRQ0
-  // when count_ reaches irqAt_; an interrupt taken there goes on at
-  // resumeAt_.
-  Timer timer_;
-  uint64_t irqAt_ = 0;
+  // An interrupt taken between two instructions goes on at resumeAt_.
   uint32_t resumeAt_ = UINT32_MAX;
-  WatchIf watchIf_ = WatchIf::No;
   uint64_t tscRead_ = 0; // RDTSC's value, for its fix-up
 
   Pending pending_ = Pending::None;

@@ -1,9 +1,6 @@
-// The machine's side of its clocks: the timer's ports behind IN and OUT
-// (left out of the trace unless Config::TraceTimer), the PIC's EOI, IRQ0
-// delivered between two instructions through the program's vector 08h,
-// the stop grant of a BVC write, and the BIOS's INT 08h, which is ROM code
-// that runs, counts and takes time as the program's own does.
-#include "emu/machine_impl.h"
+// The machine's side of its clocks (emu/clocks.h): the timer's ports, the
+// PIC's EOI, IRQ0's deadline, stop grant and the BIOS's INT 08h.
+#include "emu/clocks.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -39,12 +36,12 @@ constexpr uint32_t kTicks = 0x46C; // 0040:006Ch
 
 // After the vectors: vector 08h's stub jumps to the BIOS's handler and
 // 1Ch's is an IRET; the tick count is the one since reset.
-bool Machine::InstallTimer() {
+std::string Clocks::Install() {
   char text[96];
   if (!(config_.BusMhz > 0 && config_.BusMhz < 1e6)) {
     snprintf(text, sizeof text, "a bus clock of %g MHz is no clock",
              config_.BusMhz);
-    return Fail(Outcome::LoadError, text);
+    return text;
   }
   double inForce = config_.Time.Multiplier;
   if (!IsMultiplier(config_.PinsMultiplier) ||
@@ -53,110 +50,115 @@ bool Machine::InstallTimer() {
              "a multiplier of %g is none of 2.0 3.0 3.5 4.0 4.5 5.0 5.5 6.0",
              IsMultiplier(config_.PinsMultiplier) ? inForce
                                                   : config_.PinsMultiplier);
-    return Fail(Outcome::LoadError, text);
+    return text;
   }
-  memcpy(mem_ + kBiosTimerLinear, kBiosTimerCode, sizeof kBiosTimerCode);
+  uint8_t *mem = engine_.Memory();
+  memcpy(mem + kBiosTimerLinear, kBiosTimerCode, sizeof kBiosTimerCode);
   uint16_t jump = uint16_t(kBiosTimer - (0x08 * 8 + 3));
   const uint8_t stub[3] = {0xE9, uint8_t(jump), uint8_t(jump >> 8)};
-  memcpy(mem_ + kStubLinear + 0x08 * 8, stub, sizeof stub);
-  mem_[kStubLinear + 0x1C * 8] = 0xCF;
+  memcpy(mem + kStubLinear + 0x08 * 8, stub, sizeof stub);
+  mem[kStubLinear + 0x1C * 8] = 0xCF;
   uint32_t ticks = timer_.TicksSinceReset();
-  memcpy(mem_ + kTicks, &ticks, 4);
+  memcpy(mem + kTicks, &ticks, 4);
   irqAt_ = timer_.Deadline();
-  return true;
+  return "";
 }
 
-// The timer's ports, and the PIC's command port when the BIOS's handler
-// sends its EOI there.
-bool Machine::TimerPort(uint32_t port) const {
+// The BIOS's handler is the one whose EOI goes to the clocks.
+bool Clocks::Answers(uint32_t port) const {
   return Timer::Answers(port) ||
-         (port == 0x20 && last_ - kBiosTimerLinear < sizeof kBiosTimerCode);
+         (port == 0x20 &&
+          engine_.Current() - kBiosTimerLinear < sizeof kBiosTimerCode);
 }
 
 // A wide access reaches the ports one byte each, as on the 8-bit bus.
-uint32_t Machine::TimerIn(uint32_t port, int size) {
+uint32_t Clocks::In(uint32_t port, int size) {
   uint32_t value = 0;
   for (int i = 0; i < size; ++i) {
     uint32_t at = port + uint32_t(i);
-    uint32_t byte = Timer::Answers(at) ? timer_.In(at, count_) : 0xFF;
+    uint32_t byte =
+        Timer::Answers(at) ? timer_.In(at, engine_.CoreClocks()) : 0xFF;
     value |= byte << (8 * i);
   }
   if (config_.TraceTimer)
-    Trace(AccessKind::In, port, uint8_t(size * 8), value);
+    engine_.Trace(AccessKind::In, port, uint8_t(size * 8), value);
   return value;
 }
 
-void Machine::TimerOut(uint32_t port, int size, uint32_t value) {
+// The timer's mode byte names a mode the timer may lack; that ends the run
+// rather than count wrong.
+void Clocks::Out(uint32_t port, int size, uint32_t value) {
   if (config_.TraceTimer)
-    Trace(AccessKind::Out, port, uint8_t(size * 8), value);
-  for (int i = 0; i < size && !stopped_; ++i) {
+    engine_.Trace(AccessKind::Out, port, uint8_t(size * 8), value);
+  for (int i = 0; i < size && !engine_.Stopped(); ++i) {
     uint32_t at = port + uint32_t(i);
     uint8_t byte = uint8_t(value >> (8 * i));
     if (at == 0x20)
       EndOfInterrupt(byte);
-    else if (Timer::Answers(at) && !timer_.Out(at, byte, count_))
-      Stop(Outcome::Unsupported,
-           "8254 mode byte " + Hex(byte, 2) + "h at " + Where(last_) +
-               ": only modes 0, 2 and 3, counting in binary, are emulated");
+    else if (Timer::Answers(at) && !timer_.Out(at, byte, engine_.CoreClocks()))
+      engine_.Stop(
+          Outcome::Unsupported,
+          "8254 mode byte " + Hex(byte, 2) + "h at " +
+              engine_.Where(engine_.Current()) +
+              ": only modes 0, 2 and 3, counting in binary, are emulated");
   }
   irqAt_ = std::min(irqAt_, timer_.Deadline());
 }
 
 // A non-specific EOI (20h) or the specific one for IRQ0 (60h).
-void Machine::EndOfInterrupt(uint8_t value) {
+void Clocks::EndOfInterrupt(uint8_t value) {
   if (value != 0x20 && value != 0x60)
     return;
   timer_.EndOfInterrupt();
   if (timer_.Requesting())
-    irqAt_ = std::min(irqAt_, count_);
+    irqAt_ = std::min(irqAt_, engine_.CoreClocks());
 }
 
-// At the code hook of the instruction at address, before it runs: takes
-// IRQ0 if it is requested and IF is set, outside protected mode. The
-// instruction runs after the handler's IRET.
-bool Machine::Irq(uint32_t address) {
-  timer_.Poll(count_);
+// At the code hook of an instruction, before it runs: the request is
+// polled, and taken when it may be; the instruction runs after the
+// handler's IRET.
+bool Clocks::Take(bool open) {
+  timer_.Poll(engine_.CoreClocks());
   irqAt_ = timer_.Deadline();
-  if (!timer_.Requesting() || mode_ == CpuMode::Protected ||
-      switch_ != Switch::None || !(Reg(UC_X86_REG_EFLAGS) & kInterruptFlag))
+  if (!timer_.Requesting() || !open)
     return false;
   timer_.Acknowledge();
-  uint32_t handler = Vector(0x08);
-  uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
-  Deliver(handler, cs, uint16_t(address - (uint32_t(cs) << 4)));
-  resumeAt_ = Linear(uint16_t(handler >> 16), uint16_t(handler));
-  uc_emu_stop(uc_);
   return true;
 }
 
-// IF as it is now; a request that waited for it is taken at the next
-// instruction, or after it when STI set it.
-void Machine::WatchInterrupts(bool shadow) {
+// The timer keeps the longest stretch with IF clear, so every change of IF
+// reaches it.
+void Clocks::ReadFlag(bool shadow) {
   watchIf_ = WatchIf::No;
-  bool on = Reg(UC_X86_REG_EFLAGS) & kInterruptFlag;
-  timer_.InterruptFlag(on, count_);
+  uint64_t clocks = engine_.CoreClocks();
+  bool on = engine_.Reg(UC_X86_REG_EFLAGS) & kInterruptFlag;
+  timer_.InterruptFlag(on, clocks);
   if (on && timer_.Requesting())
-    irqAt_ = std::min(irqAt_, count_ + (shadow ? 1 : 0));
+    irqAt_ = std::min(irqAt_, clocks + (shadow ? 1 : 0));
 }
 
 // A BVC write with SGTC set: SGTC x 4096 bus clocks of stop grant, in
 // which the core runs no instruction and its clock, which the TSC counts,
 // stands still; with BDC = 10b the multiplier is IBF's afterwards.
-void Machine::StopGrant(uint32_t bvc) {
+void Clocks::StopGrant(uint32_t bvc) {
   double multiplier = timer_.Multiplier();
   if (((bvc >> 8) & 3) == 2)
     multiplier = kMultiplierByCode[(bvc >> 5) & 7];
-  timer_.StopGrant(count_, uint64_t(bvc >> 12) * 4096, multiplier);
+  timer_.StopGrant(engine_.CoreClocks(), uint64_t(bvc >> 12) * 4096,
+                   multiplier);
   irqAt_ = std::min(irqAt_, timer_.Deadline());
 }
 
-void Machine::EndTime() {
-  WatchInterrupts(false);
-  result_.Time = timer_.State(count_);
-  result_.ElapsedSeconds = timer_.ElapsedSeconds(count_);
-  result_.LongestCliMicros = timer_.LongestCliMicros(count_);
-  result_.Timer0Reprogrammed = timer_.Timer0Reprogrammed();
-  result_.SpeakerOn = timer_.SpeakerOn();
+// An open stretch with IF clear counts to the end of the run.
+void Clocks::End() {
+  ReadFlag(false);
+  uint64_t clocks = engine_.CoreClocks();
+  Result &result = engine_.result();
+  result.Time = timer_.State(clocks);
+  result.ElapsedSeconds = timer_.ElapsedSeconds(clocks);
+  result.LongestCliMicros = timer_.LongestCliMicros(clocks);
+  result.Timer0Reprogrammed = timer_.Timer0Reprogrammed();
+  result.SpeakerOn = timer_.SpeakerOn();
 }
 
 } // namespace detail
