@@ -396,7 +396,7 @@ void Machine::ApplyPending() {
 CpuMode Machine::ReadMode() const {
   if (Reg(UC_X86_REG_CR0) & kProtectionEnable)
     return CpuMode::Protected;
-  return v86_ ? CpuMode::Virtual86 : CpuMode::Real;
+  return layout_.v86 ? CpuMode::Virtual86 : CpuMode::Real;
 }
 
 void Machine::Cpuid() {
@@ -453,7 +453,7 @@ void Machine::Interrupt(uint32_t vector) {
     return;
   }
   bool fromStub = (last_ >= kStubLinear && last_ < kStubLinear + kStubBytes) ||
-                  (emm_ && last_ == Linear(kEmmSegment, kEmmEntry));
+                  (layout_.emm && last_ == Linear(kEmmSegment, kEmmEntry));
   uint32_t handler = Vector(number);
   if (!fromStub &&
       (handler != OwnVector(number) || Clocks::RomVector(number))) {
@@ -477,7 +477,7 @@ void Machine::Interrupt(uint32_t vector) {
     }
     break;
   case 0x67:
-    if (emm_ && Reg(UC_X86_REG_AH) == 0xDE) {
+    if (layout_.emm && Reg(UC_X86_REG_AH) == 0xDE) {
       Ems();
       return;
     }

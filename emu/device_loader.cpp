@@ -43,7 +43,7 @@ bool Machine::LoadDriver(const std::string &driverPath,
       DeviceText(config_.DeviceForm, "C:\\" + DosName(base), arguments);
   if (text.size() > size_t(kStub - kText))
     return Fail(Outcome::LoadError, "the DEVICE= text is too long");
-  uint32_t load = Linear(loadSegment_, 0);
+  uint32_t load = Linear(layout_.loadSegment, 0);
   memcpy(mem_ + load, image->data(), image->size());
   memcpy(mem_ + Linear(kDosSegment, kText), text.data(), text.size());
 
@@ -51,7 +51,7 @@ bool Machine::LoadDriver(const std::string &driverPath,
   // holds what DOS leaves there; on DOS's side the request and the stack.
   deviceEnd_ = config_.DeviceEnd != kDefaultDeviceEnd
                    ? config_.DeviceEnd
-                   : uint32_t(memoryTop_) << 16;
+                   : uint32_t(layout_.memoryTop) << 16;
   uint32_t end = Linear(uint16_t(deviceEnd_ >> 16), uint16_t(deviceEnd_));
   uint32_t imageEnd = load + uint32_t(image->size());
   FillMemory(imageEnd, end);
@@ -80,8 +80,8 @@ bool Machine::CallDriver(const char *routine, uint16_t offset) {
   const uint8_t stub[8] = {0x9A,
                            uint8_t(offset),
                            uint8_t(offset >> 8),
-                           uint8_t(loadSegment_),
-                           uint8_t(loadSegment_ >> 8),
+                           uint8_t(layout_.loadSegment),
+                           uint8_t(layout_.loadSegment >> 8),
                            0xF4};
   uint16_t at = uint16_t(kStub + calls_++ * sizeof stub);
   PutBytes(Linear(kDosSegment, at), stub, sizeof stub);
@@ -138,8 +138,8 @@ void Machine::ReadRequest() {
   if (!(device.Status & kDone))
     note("the done bit of the status (0x" + Hex(device.Status, 4) +
          ") is clear");
-  uint32_t load = Linear(loadSegment_, 0), end = Linear(segment, offset);
-  if (segment != loadSegment_ || offset != 0) {
+  uint32_t load = Linear(layout_.loadSegment, 0), end = Linear(segment, offset);
+  if (segment != layout_.loadSegment || offset != 0) {
     if (end < load)
       note("the break address " + Hex(segment, 4) + ":" + Hex(offset, 4) +
            " lies below the load address");
@@ -179,7 +179,7 @@ void Machine::TrackStack() {
 Result Machine::RunDevice(const std::string &driverPath,
                           const std::string &arguments) {
   result_.Power = power_.State();
-  result_.Device.LoadSegment = loadSegment_;
+  result_.Device.LoadSegment = layout_.loadSegment;
   std::vector<uint8_t> image;
   if (!LoadDriver(driverPath, arguments, &image))
     return result_;

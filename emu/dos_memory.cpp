@@ -46,16 +46,18 @@ void Machine::PutMcb(const Mcb &mcb) {
 // free rest up to the end of memory. The program's name goes into its
 // block's header, as DOS 4 and later put it there.
 void Machine::PutChain(uint16_t block, const std::string &name) {
-  std::vector<Mcb> chain = {{kFirstMcb, 'M', loadSegment_, kEnvParagraphs}};
-  if (loadSegment_ != kPspSegment) {
+  std::vector<Mcb> chain = {
+      {kFirstMcb, 'M', layout_.loadSegment, kEnvParagraphs}};
+  if (layout_.loadSegment != kPspSegment) {
     chain.push_back({kPspSegment - 1, 'M', 0, kTopSegment - 1 - kPspSegment});
     chain.push_back({kTopSegment - 1, 'M', kSystemOwner,
-                     uint16_t(loadSegment_ - 1 - kTopSegment)});
+                     uint16_t(layout_.loadSegment - 1 - kTopSegment)});
   }
-  chain.push_back({uint16_t(loadSegment_ - 1), 'M', loadSegment_, block});
-  uint16_t rest = uint16_t(loadSegment_ + block);
-  if (rest < memoryTop_)
-    chain.push_back({rest, 'M', 0, uint16_t(memoryTop_ - rest - 1)});
+  chain.push_back(
+      {uint16_t(layout_.loadSegment - 1), 'M', layout_.loadSegment, block});
+  uint16_t rest = uint16_t(layout_.loadSegment + block);
+  if (rest < layout_.memoryTop)
+    chain.push_back({rest, 'M', 0, uint16_t(layout_.memoryTop - rest - 1)});
   chain.back().kind = 'Z';
   for (const Mcb &mcb : chain) {
     PutMcb(mcb);
@@ -65,9 +67,9 @@ void Machine::PutChain(uint16_t block, const std::string &name) {
   char program[8];
   memset(program, 0, sizeof program);
   memcpy(program, name.data(), std::min<size_t>(8, name.size()));
-  PutBytes((uint32_t(loadSegment_) - 1) << 4 | 8, program, 8);
+  PutBytes((uint32_t(layout_.loadSegment) - 1) << 4 | 8, program, 8);
   uint8_t system[8] = {'S', 'C'};
-  if (loadSegment_ != kPspSegment)
+  if (layout_.loadSegment != kPspSegment)
     PutBytes(uint32_t(kTopSegment - 1) << 4 | 8, system, 8);
   chain_ = true;
   UpdateOwned();
@@ -76,7 +78,7 @@ void Machine::PutChain(uint16_t block, const std::string &name) {
 // The walk DOS makes at each call: "" or how the chain is corrupted.
 std::string Machine::ChainError() const {
   for (uint16_t at = kFirstMcb;;) {
-    if (at >= memoryTop_)
+    if (at >= layout_.memoryTop)
       return "the chain runs past the end of memory at " + Hex(at, 4) + ":0000";
     Mcb mcb = ReadMcb(at);
     if (mcb.kind == 'Z')
@@ -138,7 +140,7 @@ void Machine::Allocate(uint16_t paragraphs) {
                   uint16_t(mcb.size - paragraphs - 1)});
           mcb.kind = 'M';
         }
-        mcb.owner = loadSegment_;
+        mcb.owner = layout_.loadSegment;
         mcb.size = paragraphs;
         PutMcb(mcb);
         UpdateOwned();
@@ -230,9 +232,9 @@ void Machine::Own(uint32_t begin, uint32_t end) {
 // What the program or driver owns: its blocks in the chain and the fixed
 // ranges (Own).
 void Machine::UpdateOwned() {
-  owned_.assign(mapped_, 0);
+  owned_.assign(layout_.mapped, 0);
   for (const auto &range : alsoOwned_) {
-    uint32_t end = std::min(range.second, mapped_);
+    uint32_t end = std::min(range.second, layout_.mapped);
     if (range.first < end)
       memset(owned_.data() + range.first, 1, end - range.first);
   }
@@ -240,12 +242,12 @@ void Machine::UpdateOwned() {
     return;
   for (uint16_t at = kFirstMcb;;) {
     Mcb mcb = ReadMcb(at);
-    if ((mcb.kind != 'M' && mcb.kind != 'Z') || at >= memoryTop_)
+    if ((mcb.kind != 'M' && mcb.kind != 'Z') || at >= layout_.memoryTop)
       return;
-    if (mcb.owner == loadSegment_)
+    if (mcb.owner == layout_.loadSegment)
       memset(owned_.data() + (uint32_t(at + 1) << 4), 1,
              std::min<uint32_t>(uint32_t(mcb.size) << 4,
-                                mapped_ - (uint32_t(at + 1) << 4)));
+                                layout_.mapped - (uint32_t(at + 1) << 4)));
     if (mcb.kind == 'Z')
       return;
     at = mcb.Next();
@@ -275,11 +277,11 @@ std::string Machine::BlockName(const Mcb &mcb) const {
     return "free memory";
   if (mcb.owner == kSystemOwner)
     return "DOS's own block";
-  if (mcb.owner != loadSegment_)
+  if (mcb.owner != layout_.loadSegment)
     return "memory of the program at " + Hex(mcb.owner, 4);
   if (mcb.at == kFirstMcb)
     return "the program's environment";
-  if (mcb.at + 1 == loadSegment_)
+  if (mcb.at + 1 == layout_.loadSegment)
     return "the program's block";
   return "a block the program allocated";
 }
@@ -290,7 +292,7 @@ std::string Machine::WhatLies(uint32_t linear) const {
     return "the interrupt vector table";
   if (linear < 0x500)
     return "the BIOS data area";
-  if (emm_ && linear >> 4 == kEmmSegment)
+  if (layout_.emm && linear >> 4 == kEmmSegment)
     return "the EMS driver's header";
   if (!chain_ && linear >> 4 >> 8 == kDosSegment >> 8) {
     uint32_t offset = linear - (uint32_t(kDosSegment) << 4);
@@ -300,7 +302,7 @@ std::string Machine::WhatLies(uint32_t linear) const {
                             : "DOS's stack";
   }
   uint32_t end = Linear(uint16_t(deviceEnd_ >> 16), uint16_t(deviceEnd_));
-  if (!chain_ && linear >= end && (linear < 0xA0000 || InUmb(linear)))
+  if (!chain_ && linear >= end && (linear < 0xA0000 || layout_.InUmb(linear)))
     return "memory at or above the end address " + Hex(deviceEnd_ >> 16, 4) +
            ":" + Hex(deviceEnd_ & 0xFFFF, 4) + " in the INIT request";
   if (linear >= kServerPage)
@@ -309,17 +311,17 @@ std::string Machine::WhatLies(uint32_t linear) const {
     return "the HMA";
   if (linear >= 0xF0000)
     return "the BIOS ROM";
-  if (linear >= 0xA0000 && !InUmb(linear))
+  if (linear >= 0xA0000 && !layout_.InUmb(linear))
     return linear < 0xC0000 ? "video memory" : "the adapter ROM area";
   if (chain_ && linear >= uint32_t(kFirstMcb) << 4) {
     uint16_t paragraph = uint16_t(linear >> 4);
     Mcb previous;
-    for (uint16_t at = kFirstMcb; at < memoryTop_;) {
+    for (uint16_t at = kFirstMcb; at < layout_.memoryTop;) {
       Mcb mcb = ReadMcb(at);
       if (paragraph == at)
         return at == kFirstMcb ? "the memory control block of the "
                                  "program's environment"
-               : previous.at + 1 == loadSegment_
+               : previous.at + 1 == layout_.loadSegment
                    ? "the memory control block after the program's block"
                    : "the memory control block of " + BlockName(mcb);
       if (paragraph < mcb.Next())

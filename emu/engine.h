@@ -104,9 +104,41 @@ const char *ExceptionName(uint32_t vector);
 bool IsPrefix(uint8_t byte); // an x86 instruction prefix
 std::string Hex(uint64_t value, int digits);
 
+// Where things lie in the machine, fixed by the configuration before the
+// run: every part reads it, and none changes it.
+struct Layout {
+  explicit Layout(const Config &config)
+      : v86(config.Cpu.Virtual86 || config.Vcpi || config.Windows),
+        emm(v86 && !config.NoEms),
+        mapped(kMemorySize + (config.Vcpi ? 0x1000 : 0)),
+        loadSegment(config.LoadHigh ? config.LoadHigh : kPspSegment),
+        memoryTop(config.LoadHigh ? kUmbTop : kTopSegment),
+        umbStart(config.LoadHigh ? ((config.LoadHigh - 1u) << 4) & ~0xFFFu
+                                 : 0) {}
+
+  // The upper memory block's linear window holds linear; its bytes are
+  // physically above 1 MB.
+  bool InUmb(uint32_t linear) const {
+    return linear >= umbStart && linear < kUmbTop * 16u && umbStart;
+  }
+  uint32_t Physical(uint32_t linear) const {
+    return InUmb(linear) ? linear - umbStart + kUmbPhysical : linear;
+  }
+
+  const bool v86;        // a memory manager runs DOS in virtual-8086 mode
+  const bool emm;        // its EMS driver holds the INT 67h vector
+  const uint32_t mapped; // bytes of memory from linear 0
+  // The PSP's segment, or the driver's; the segment past the memory its
+  // block can reach (A000h, or the upper memory block's end); the upper
+  // memory block's first linear address (0: none).
+  const uint16_t loadSegment;
+  const uint16_t memoryTop;
+  const uint32_t umbStart;
+};
+
 class Engine {
 public:
-  explicit Engine(const Config &config) : config_(config) {}
+  explicit Engine(const Config &config) : config_(config), layout_(config) {}
   virtual ~Engine();
   Engine(const Engine &) = delete;
   Engine &operator=(const Engine &) = delete;
@@ -137,6 +169,7 @@ public:
     return uint32_t(Word(number * 4u)) | uint32_t(Word(number * 4u + 2)) << 16;
   }
   const Config &config() const { return config_; }
+  const Layout &layout() const { return layout_; }
   uint8_t *Memory() const { return mem_; }
   // The core clocks run so far: each instruction is one.
   uint64_t CoreClocks() const { return count_; }
@@ -164,6 +197,7 @@ public:
 
 protected:
   const Config &config_;
+  const Layout layout_;
   CpuMode mode_ = CpuMode::Real; // at the current instruction
   Result result_;
   uc_engine *uc_ = nullptr;

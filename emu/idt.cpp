@@ -121,7 +121,7 @@ bool Machine::Deliver(uint32_t vector, bool errorCode, uint32_t error,
     return false;
   uint32_t at = stack.base + uint32_t(top - size);
   *fault = Trap{14, 2}; // a write to a page that is not there
-  if (at > mapped_ || size > mapped_ - at)
+  if (at > layout_.mapped || size > layout_.mapped - at)
     return false;
   const uint32_t values[4] = {error, eip, Reg(UC_X86_REG_CS),
                               Reg(UC_X86_REG_EFLAGS)};

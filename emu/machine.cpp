@@ -34,15 +34,8 @@ const char *ExceptionName(uint32_t vector) {
 }
 
 Machine::Machine(const Config &config)
-    : Engine(config),
-      v86_(config.Cpu.Virtual86 || config.Vcpi || config.Windows),
-      emm_(v86_ && !config.NoEms),
-      mapped_(kMemorySize + (config.Vcpi ? 0x1000 : 0)),
-      loadSegment_(config.LoadHigh ? config.LoadHigh : kPspSegment),
-      memoryTop_(config.LoadHigh ? kUmbTop : kTopSegment),
-      umbStart_(config.LoadHigh ? ((config.LoadHigh - 1u) << 4) & ~0xFFFu : 0),
-      files_(config.DriveC, config.CurrentDir, config.MaxHandles,
-             config.DiskFree),
+    : Engine(config), files_(config.DriveC, config.CurrentDir,
+                             config.MaxHandles, config.DiskFree),
       power_(*this, config), clocks_(*this, config) {
   result_.Time = config.Time;
 }
@@ -156,7 +149,7 @@ void Machine::AddHooks() {
   // Linear addresses: with paging on, unicorn hooks the address before its
   // translation.
   uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(OnWrite),
-              this, 0, mapped_ - 1);
+              this, 0, layout_.mapped - 1);
 }
 
 // Runs from the linear address begin until a hook stops the engine, and on

@@ -201,12 +201,6 @@ private:
   std::string BlockName(const Mcb &mcb) const;
 
   // The upper memory block (upper_memory.cpp).
-  bool InUmb(uint32_t linear) const {
-    return linear >= umbStart_ && linear < kUmbTop * 16u && umbStart_;
-  }
-  uint32_t Physical(uint32_t linear) const {
-    return InUmb(linear) ? linear - umbStart_ + kUmbPhysical : linear;
-  }
   bool CheckLoadHigh();
   bool MapUpperMemory();
   const uint8_t *PhysicalPage(uint32_t physical, const std::string &what,
@@ -230,8 +224,9 @@ private:
   }
   // The vector the machine itself serves: its stub, or the EMS driver's.
   uint32_t OwnVector(uint8_t number) const {
-    return number == 0x67 && emm_ ? uint32_t(kEmmSegment) << 16 | kEmmEntry
-                                  : DefaultVector(number);
+    return number == 0x67 && layout_.emm
+               ? uint32_t(kEmmSegment) << 16 | kEmmEntry
+               : DefaultVector(number);
   }
   std::string Where(uint32_t linear) const override;
   std::string CpuText() const;
@@ -239,15 +234,6 @@ private:
   void Reset(const std::string &what, uint32_t linear, const std::string &why);
   void Exit(int code);
 
-  const bool v86_;  // a memory manager runs DOS in virtual-8086 mode
-  const bool emm_;  // its EMS driver holds the INT 67h vector
-  uint32_t mapped_; // bytes of memory from linear 0
-  // The PSP's segment, or the driver's; the segment past the memory its
-  // block can reach (A000h, or the upper memory block's end); the upper
-  // memory block's first linear address (0: none).
-  const uint16_t loadSegment_;
-  const uint16_t memoryTop_;
-  const uint32_t umbStart_;
   DosFiles files_;
   PowerBlock power_;
   Clocks clocks_;

@@ -17,7 +17,7 @@ bool Machine::CheckLoadHigh() {
   uint16_t segment = config_.LoadHigh;
   if (segment == 0)
     return true;
-  if (!v86_)
+  if (!layout_.v86)
     return Fail(Outcome::LoadError,
                 "loading high needs a memory manager (Cpu.Virtual86) that "
                 "maps an upper memory block");
@@ -29,10 +29,10 @@ bool Machine::CheckLoadHigh() {
 }
 
 bool Machine::MapUpperMemory() {
-  if (!umbStart_)
+  if (!layout_.umbStart)
     return true;
-  if (uc_mem_map_ptr(uc_, kUmbPhysical, (kUmbTop << 4) - umbStart_, UC_PROT_ALL,
-                     mem_ + umbStart_) != UC_ERR_OK)
+  if (uc_mem_map_ptr(uc_, kUmbPhysical, (kUmbTop << 4) - layout_.umbStart,
+                     UC_PROT_ALL, mem_ + layout_.umbStart) != UC_ERR_OK)
     return Fail(Outcome::LoadError,
                 "unicorn: cannot map the upper memory block");
   return true;
@@ -42,15 +42,15 @@ bool Machine::MapUpperMemory() {
 // directory or table there, or null with why not: "<what> is ...".
 const uint8_t *Machine::PhysicalPage(uint32_t physical, const std::string &what,
                                      std::string *why) const {
-  uint32_t umbBytes = umbStart_ ? (kUmbTop << 4) - umbStart_ : 0;
+  uint32_t umbBytes = layout_.umbStart ? (kUmbTop << 4) - layout_.umbStart : 0;
   if (physical - kUmbPhysical < umbBytes)
-    return mem_ + umbStart_ + (physical - kUmbPhysical);
-  if (InUmb(physical)) {
+    return mem_ + layout_.umbStart + (physical - kUmbPhysical);
+  if (layout_.InUmb(physical)) {
     *why = what + " is a linear address in the upper memory block (" +
-           Hex(umbStart_, 5) + "h-" + Hex((kUmbTop << 4) - 1, 5) +
+           Hex(layout_.umbStart, 5) + "h-" + Hex((kUmbTop << 4) - 1, 5) +
            "h): physically there is no memory there (DE06h gives its "
            "physical address, 0x" +
-           Hex(Physical(physical), 8) + ")";
+           Hex(layout_.Physical(physical), 8) + ")";
     return nullptr;
   }
   if (!Inside(physical, 0x1000)) {

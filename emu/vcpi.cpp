@@ -160,7 +160,7 @@ void Machine::GetInterface() {
     return;
   }
   for (uint32_t i = 0; i < kPageEntries; ++i) {
-    uint32_t entry = Physical(i << 12) | kPresentWritableUser;
+    uint32_t entry = layout_.Physical(i << 12) | kPresentWritableUser;
     PutBytes(table + i * 4, &entry, 4);
   }
   slotsAt_ = Linear(uint16_t(Reg(UC_X86_REG_DS)), uint16_t(Reg(UC_X86_REG_SI)));
@@ -178,7 +178,7 @@ void Machine::PhysicalAddress() {
     SetReg(UC_X86_REG_AH, kBadPage);
     return;
   }
-  SetReg(UC_X86_REG_EDX, Physical(page << 12));
+  SetReg(UC_X86_REG_EDX, layout_.Physical(page << 12));
   SetReg(UC_X86_REG_AH, 0);
 }
 

@@ -41,7 +41,7 @@ std::string Machine::CheckSwitch(uint32_t structure) {
     return why;
   for (uint32_t i = 0; i < kPageEntries; ++i) {
     uint32_t entry = Dword(table + i * 4);
-    uint32_t want = Physical(i << 12) | kPresentWritableUser;
+    uint32_t want = layout_.Physical(i << 12) | kPresentWritableUser;
     if ((entry & ~kAccessedDirty) != want)
       return "page-table entry " + Hex(i, 3) + "h is 0x" + Hex(entry, 8) +
              ", not DE01h's 0x" + Hex(want, 8) +
@@ -188,7 +188,7 @@ std::string Machine::ResetCause(uint32_t linear) const {
   Table gdt = LoadedGdt(uc_);
   Descriptor code;
   bool prefix66;
-  if (linear < mapped_ && FarCall(mem_ + linear, &prefix66) &&
+  if (linear < layout_.mapped && FarCall(mem_ + linear, &prefix66) &&
       Inside(gdt.base, gdt.limit + 1u) &&
       Lookup(mem_, gdt, uint16_t(Reg(UC_X86_REG_CS)), "", &code).empty() &&
       code.Big() == prefix66)
