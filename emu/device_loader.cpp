@@ -49,22 +49,24 @@ bool Machine::LoadDriver(const std::string &driverPath,
 
   // The driver owns its image and its memory up to the end address, which
   // holds what DOS leaves there; on DOS's side the request and the stack.
-  deviceEnd_ = config_.DeviceEnd != kDefaultDeviceEnd
-                   ? config_.DeviceEnd
-                   : uint32_t(layout_.memoryTop) << 16;
-  uint32_t end = Linear(uint16_t(deviceEnd_ >> 16), uint16_t(deviceEnd_));
+  uint32_t deviceEnd = config_.DeviceEnd != kDefaultDeviceEnd
+                           ? config_.DeviceEnd
+                           : uint32_t(layout_.memoryTop) << 16;
+  memory_.SetDriverEnd(deviceEnd);
+  uint32_t end = Linear(uint16_t(deviceEnd >> 16), uint16_t(deviceEnd));
   uint32_t imageEnd = load + uint32_t(image->size());
-  FillMemory(imageEnd, end);
-  Own(load, std::max(imageEnd, end));
-  Own(Linear(kDosSegment, kRequest), Linear(kDosSegment, kRequestLength));
-  Own(Linear(kDosSegment, kStack), Linear(kDosSegment, kStackTop));
-  UpdateOwned();
+  memory_.Fill(imageEnd, end);
+  memory_.Own(load, std::max(imageEnd, end));
+  memory_.Own(Linear(kDosSegment, kRequest),
+              Linear(kDosSegment, kRequestLength));
+  memory_.Own(Linear(kDosSegment, kStack), Linear(kDosSegment, kStackTop));
+  memory_.UpdateOwned();
 
   uint32_t request = Linear(kDosSegment, kRequest);
   mem_[request] = kRequestLength; // command 00h (INIT), the rest 0
   // In: the end of the memory the driver may use, and the text.
-  PutWord(request + 0x0E, uint16_t(deviceEnd_));
-  PutWord(request + 0x10, uint16_t(deviceEnd_ >> 16));
+  PutWord(request + 0x0E, uint16_t(deviceEnd));
+  PutWord(request + 0x10, uint16_t(deviceEnd >> 16));
   PutWord(request + 0x12, kText);
   PutWord(request + 0x14, kDosSegment);
   mem_[request + 0x16] = 3; // D:, the first free drive

@@ -24,6 +24,28 @@ void Machine::Deliver(uint32_t handler, uint16_t returnCs, uint16_t returnIp) {
   SetReg(UC_X86_REG_IP, handler & 0xFFFF);
 }
 
+// INT 20h and 4Ch: DOS frees the program's blocks on the way out, and
+// halts on a chain it finds corrupted.
+void Machine::Terminate(int code) {
+  std::string why = memory_.Corruption();
+  if (!why.empty()) {
+    Stop(Outcome::MemoryFault,
+         "the memory control block chain is corrupted when the program "
+         "ends at " +
+             Where(last_) + ": " + why +
+             "; DOS halts with \"Memory allocation error\"");
+    return;
+  }
+  Exit(code);
+}
+
+// A size that did not fit comes back in BX, beside the error.
+void Machine::Answer(const DosAnswer &answer) {
+  Finish(answer.error, answer.ax);
+  if (answer.hasBx)
+    SetReg(UC_X86_REG_BX, answer.bx);
+}
+
 void Machine::Finish(uint16_t error, uint16_t ax) {
   uint32_t flags = Reg(UC_X86_REG_EFLAGS);
   SetReg(UC_X86_REG_AX, error ? error : ax);
@@ -261,13 +283,13 @@ void Machine::Dos() {
     return;
   }
   case 0x48:
-    Allocate(bx);
+    Answer(memory_.Allocate(bx));
     return;
   case 0x49:
-    FreeBlock(uint16_t(Reg(UC_X86_REG_ES)));
+    Answer(memory_.FreeBlock(uint16_t(Reg(UC_X86_REG_ES))));
     return;
   case 0x4A:
-    Resize(uint16_t(Reg(UC_X86_REG_ES)), bx);
+    Answer(memory_.Resize(uint16_t(Reg(UC_X86_REG_ES)), bx));
     return;
   case 0x4C:
     Terminate(al);

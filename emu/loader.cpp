@@ -143,9 +143,9 @@ bool Machine::LoadProgram(const std::string &programPath,
                                           ": not enough memory in a block of " +
                                           Hex(block, 4) + "h paragraphs");
     memcpy(mem_ + psp + 0x100, image.data(), image.size());
-    FillMemory(psp + 0x100 + uint32_t(image.size()), psp + bytes);
+    memory_.Fill(psp + 0x100 + uint32_t(image.size()), psp + bytes);
     PutPsp(uint16_t(layout_.loadSegment + block), tail);
-    PutChain(block, name);
+    memory_.PutChain(block, name);
     // The top of the block or of the segment, with a zero word there that
     // returns to PSP:0 (INT 20h).
     uint16_t sp = uint16_t(std::min<uint32_t>(bytes, 0x10000) - 2);
@@ -182,7 +182,7 @@ bool Machine::LoadProgram(const std::string &programPath,
     return Fail(Outcome::LoadError, programPath + ": not enough memory");
   uint16_t loadSegment = uint16_t(layout_.loadSegment + 0x10);
   memcpy(mem_ + Linear(loadSegment, 0), image.data() + header, module);
-  FillMemory(Linear(loadSegment, 0) + module, psp + (block << 4));
+  memory_.Fill(Linear(loadSegment, 0) + module, psp + (block << 4));
   uint32_t table = field(12);
   if (table + uint32_t(relocations) * 4 > image.size())
     return Fail(Outcome::LoadError,
@@ -199,7 +199,7 @@ bool Machine::LoadProgram(const std::string &programPath,
     memcpy(mem_ + at, &word, 2);
   }
   PutPsp(uint16_t(layout_.loadSegment + block), tail);
-  PutChain(uint16_t(block), name);
+  memory_.PutChain(uint16_t(block), name);
   Enter(uint16_t(loadSegment + field(11)), field(10),
         uint16_t(loadSegment + field(7)), field(8));
   return true;

@@ -36,7 +36,7 @@ const char *ExceptionName(uint32_t vector) {
 Machine::Machine(const Config &config)
     : Engine(config), files_(config.DriveC, config.CurrentDir,
                              config.MaxHandles, config.DiskFree),
-      power_(*this, config), clocks_(*this, config) {
+      memory_(*this), power_(*this, config), clocks_(*this, config) {
   result_.Time = config.Time;
 }
 
@@ -148,8 +148,9 @@ void Machine::AddHooks() {
               reinterpret_cast<void *>(OnUnmapped), this, 1, 0);
   // Linear addresses: with paging on, unicorn hooks the address before its
   // translation.
-  uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(OnWrite),
-              this, 0, layout_.mapped - 1);
+  uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE,
+              reinterpret_cast<void *>(DosMemory::OnWrite), &memory_, 0,
+              layout_.mapped - 1);
 }
 
 // Runs from the linear address begin until a hook stops the engine, and on

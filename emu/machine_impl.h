@@ -38,6 +38,7 @@
 
 #include "emu/clocks.h"
 #include "emu/dos_files.h"
+#include "emu/dos_memory.h"
 #include "emu/engine.h"
 #include "emu/power.h"
 
@@ -172,33 +173,10 @@ private:
   void Enter(uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp);
   bool Fail(Outcome outcome, const std::string &message);
 
-  // DOS's memory (dos_memory.cpp).
-  struct Mcb {
-    uint16_t at = 0; // the paragraph of the block's header
-    uint8_t kind = 0;
-    uint16_t owner = 0, size = 0;
-    uint16_t Next() const { return uint16_t(at + size + 1); }
-  };
-  static void OnWrite(uc_engine *, uc_mem_type, uint64_t address, int size,
-                      int64_t, void *self) {
-    static_cast<Machine *>(self)->Write(uint32_t(address), size);
-  }
-  void Write(uint32_t address, int size);
-  void PutChain(uint16_t block, const std::string &name);
-  Mcb ReadMcb(uint16_t at) const;
-  void PutMcb(const Mcb &mcb);
-  std::string ChainError() const;
-  void Merge(Mcb *mcb);
-  bool FindBlock(uint16_t segment, Mcb *mcb);
-  void Allocate(uint16_t paragraphs);
-  void FreeBlock(uint16_t segment);
-  void Resize(uint16_t segment, uint16_t paragraphs);
+  // DOS's end of a program: it halts on a chain the program corrupted.
   void Terminate(int code);
-  void Own(uint32_t begin, uint32_t end);
-  void UpdateOwned();
-  void FillMemory(uint32_t begin, uint32_t end);
-  std::string WhatLies(uint32_t linear) const;
-  std::string BlockName(const Mcb &mcb) const;
+  // Finishes an INT 21h call with the memory part's answer.
+  void Answer(const DosAnswer &answer);
 
   // The upper memory block (upper_memory.cpp).
   bool CheckLoadHigh();
@@ -235,6 +213,7 @@ private:
   void Exit(int code);
 
   DosFiles files_;
+  DosMemory memory_;
   PowerBlock power_;
   Clocks clocks_;
 
@@ -271,13 +250,6 @@ private:
     uint16_t cs = 0, ss = 0; // what its IRET must give back
     uint32_t eip = 0, esp = 0;
   } nmi_;
-
-  // DOS's memory: a chain of memory control blocks (a program's run), and
-  // per byte whether the program or driver owns it.
-  bool chain_ = false;
-  std::vector<uint8_t> owned_;
-  std::vector<std::pair<uint32_t, uint32_t>> alsoOwned_; // [begin, end)
-  uint32_t deviceEnd_ = 0; // a driver's end address, SEG << 16 | OFF
 
   unsigned consoleReads_ = 0;
   size_t nextLine_ = 0;
