@@ -66,7 +66,8 @@
 
 #include <unicorn/unicorn.h>
 
-#include "emu/machine.h"
+#include "emu/config.h"
+#include "emu/result.h"
 
 namespace k6emu {
 namespace detail {

@@ -40,6 +40,7 @@
 #include "emu/dos_files.h"
 #include "emu/dos_memory.h"
 #include "emu/engine.h"
+#include "emu/machine.h"
 #include "emu/power.h"
 
 namespace k6emu {
