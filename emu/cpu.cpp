@@ -70,8 +70,8 @@ void Machine::Code(uint32_t address) {
     ApplyPending();
   clocks_.CatchFlag();
   mode_ = ReadMode();
-  if (mode_ == CpuMode::Protected || switch_ == Switch::Entering) {
-    if (!ProtectedStep(address))
+  if (vcpi_.Holds(mode_)) {
+    if (!vcpi_.Step(address))
       return;
   } else if (address < 0x400) {
     Stop(Outcome::Hang, "the machine hung at " + Where(address) +
@@ -140,7 +140,7 @@ void Machine::Code(uint32_t address) {
     return;
   ++count_;
   if (mode_ == CpuMode::Protected)
-    ++clientCount_;
+    vcpi_.CountClient();
   last_ = address;
   if (inspect)
     Inspect(address, decoded);
@@ -157,8 +157,8 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
   case 0x9D: // POPFD
   case 0xCF: // IRETD
     clocks_.FlagMayChange(false);
-    if (op[0] == 0xCF && nmi_.running)
-      nmi_.returning = true; // the NMI handler's: where does it go?
+    if (op[0] == 0xCF)
+      vcpi_.SawIret(); // the NMI handler's: where does it go?
     if (decoded.op32 && !HasCpuid())
       pending_ = Pending::StuckFlags;
     return;
@@ -218,7 +218,7 @@ void Machine::Inspect(uint32_t address, const Decoded &decoded) {
   if (mode_ == CpuMode::Protected && second == 0x22 &&
       ((op[2] >> 3) & 7) == 0 &&
       (~Reg(kReg32[op[2] & 7]) & (kPaging | kProtectionEnable))) {
-    ServerFault("MOV to CR0 at " + Where(address) +
+    vcpi_.Fault("MOV to CR0 at " + Where(address) +
                 " clears PE or PG in protected mode: only the server may "
                 "leave it");
     return;
@@ -449,7 +449,7 @@ void Machine::Interrupt(uint32_t vector) {
   }
   uint8_t number = uint8_t(vector);
   if (mode_ == CpuMode::Protected) {
-    Raise(number, Event::Software, last_, "");
+    vcpi_.Raise(number, VcpiServer::Event::Software, last_, "");
     return;
   }
   bool fromStub = (last_ >= kStubLinear && last_ < kStubLinear + kStubBytes) ||
@@ -472,13 +472,13 @@ void Machine::Interrupt(uint32_t vector) {
     return;
   case 0x2F:
     if (mode_ == CpuMode::Virtual86 && Reg(UC_X86_REG_AX) == 0x1600) {
-      Multiplex();
+      vcpi_.Multiplex();
       return;
     }
     break;
   case 0x67:
     if (layout_.emm && Reg(UC_X86_REG_AH) == 0xDE) {
-      Ems();
+      vcpi_.Ems();
       return;
     }
     break;

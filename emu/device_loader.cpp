@@ -4,6 +4,7 @@
 // far-calls the strategy routine with ES:BX at the request, then the
 // interrupt routine. What the driver leaves in the request decides what
 // DOS keeps of it.
+#include "emu/machine_impl.h"
 #include "emu/vcpi_tables.h"
 
 #include <ctype.h>

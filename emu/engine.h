@@ -171,6 +171,7 @@ public:
   }
   const Config &config() const { return config_; }
   const Layout &layout() const { return layout_; }
+  uc_engine *Unicorn() const { return uc_; }
   uint8_t *Memory() const { return mem_; }
   // The core clocks run so far: each instruction is one.
   uint64_t CoreClocks() const { return count_; }

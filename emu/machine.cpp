@@ -36,18 +36,14 @@ const char *ExceptionName(uint32_t vector) {
 Machine::Machine(const Config &config)
     : Engine(config), files_(config.DriveC, config.CurrentDir,
                              config.MaxHandles, config.DiskFree),
-      memory_(*this), power_(*this, config), clocks_(*this, config) {
+      memory_(*this), power_(*this, config), clocks_(*this, config),
+      vcpi_(*this, config) {
   result_.Time = config.Time;
-}
-
-Machine::~Machine() {
-  if (v86State_)
-    uc_context_free(v86State_);
 }
 
 std::string Machine::Where(uint32_t linear) const {
   if (mode_ == CpuMode::Protected)
-    return ProtectedWhere(linear);
+    return vcpi_.Where(linear);
   uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
   uint16_t ip = uint16_t(linear - (uint32_t(cs) << 4));
   return Hex(cs, 4) + ":" + Hex(ip, 4);
@@ -67,21 +63,12 @@ std::string Machine::CpuText() const {
 // and virtual-8086 mode it ends the run.
 void Machine::Fault(uint32_t vector, uint32_t linear, const std::string &why) {
   if (mode_ == CpuMode::Protected) {
-    Raise(vector, Event::Fault, linear, why);
+    vcpi_.Raise(vector, VcpiServer::Event::Fault, linear, why);
     return;
   }
   Stop(Outcome::CpuFault, std::string("CPU fault ") + ExceptionName(vector) +
                               " at " + Where(linear) +
                               (why.empty() ? "" : ": " + why));
-}
-
-// A triple fault in protected mode: the processor shuts down, and the
-// board resets the machine.
-void Machine::Reset(const std::string &what, uint32_t linear,
-                    const std::string &why) {
-  std::string cause = why.empty() ? ResetCause(linear) : why;
-  ServerFault("the machine reset: " + what + " in protected mode at " +
-              Where(linear) + (cause.empty() ? "" : ": " + cause));
 }
 
 uint32_t Machine::In(uint32_t port, int size) {
@@ -113,7 +100,7 @@ void Machine::Out(uint32_t port, int size, uint32_t value) {
 // IRQ0 is open only with IF set, outside protected mode and VCPI's
 // switches.
 bool Machine::Irq(uint32_t address) {
-  bool open = mode_ != CpuMode::Protected && switch_ == Switch::None &&
+  bool open = mode_ != CpuMode::Protected && !vcpi_.Switching() &&
               (Reg(UC_X86_REG_EFLAGS) & kInterruptFlag);
   if (!clocks_.Take(open))
     return false;
@@ -163,10 +150,9 @@ bool Machine::Execute(uint32_t begin) {
   for (;;) {
     if (error != UC_ERR_OK && !stopped_)
       EngineError(error); // in protected mode perhaps delivered
-    if (stopped_ || !(jump_ || resumeAt_ != UINT32_MAX ||
-                      switch_ == Switch::In || switch_ == Switch::Out))
+    if (stopped_ || !(resumeAt_ != UINT32_MAX || vcpi_.Pending()))
       break;
-    uint32_t at = resumeAt_ != UINT32_MAX ? resumeAt_ : Resume();
+    uint32_t at = resumeAt_ != UINT32_MAX ? resumeAt_ : vcpi_.Resume();
     resumeAt_ = UINT32_MAX;
     error = uc_emu_start(uc_, at, UINT64_MAX, 0, 0);
   }

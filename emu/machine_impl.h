@@ -42,6 +42,7 @@
 #include "emu/engine.h"
 #include "emu/machine.h"
 #include "emu/power.h"
+#include "emu/vcpi.h"
 
 namespace k6emu {
 namespace detail {
@@ -49,7 +50,6 @@ namespace detail {
 class Machine : public Engine {
 public:
   explicit Machine(const Config &config);
-  ~Machine();
 
   Result Run(const std::string &programPath, const std::string &tail);
   Result RunDevice(const std::string &driverPath, const std::string &arguments);
@@ -63,9 +63,6 @@ private:
     SmswMemory,
     Rdtsc
   };
-  // A VCPI switch: In and Out wait between two uc_emu_start calls;
-  // Entering while the ROM stub loads the client's state.
-  enum class Switch { None, In, Entering, Out };
   struct Decoded {
     unsigned length = 0; // prefix bytes
     bool op32 = false, addr32 = false, rep = false;
@@ -109,20 +106,6 @@ private:
   bool HasCpuid() const { return config_.Cpu.HasCpuid && !config_.Cpu.Is386; }
   bool Missing386(uint32_t address, const uint8_t *op);
 
-  // Protected mode's interrupts and exceptions (idt.cpp).
-  enum class Event { Fault, Software, Nmi };
-  struct Trap {
-    uint32_t vector = 0, error = 0;
-  };
-  void Raise(uint32_t vector, Event event, uint32_t linear,
-             const std::string &why);
-  bool Deliver(uint32_t vector, bool errorCode, uint32_t error, bool external,
-               uint32_t eip, Trap *fault);
-  void Nmi(uint32_t linear);
-  bool NmiReturned(uint32_t linear);
-  uint32_t CodeBase() const;
-  std::string At(uint16_t cs, uint32_t eip) const;
-
   // The ports: the clocks' go to them, every other to the power block.
   uint32_t In(uint32_t port, int size);
   void Out(uint32_t port, int size, uint32_t value);
@@ -130,27 +113,6 @@ private:
   // the program's vector 08h; the instruction runs after the handler's
   // IRET.
   bool Irq(uint32_t address);
-
-  // The memory manager and its VCPI server (vcpi.cpp).
-  void Multiplex();
-  void Ems();
-  void GetInterface();
-  void PhysicalAddress();
-  void SwitchIn();
-  std::string CheckSwitch(uint32_t structure);
-  std::string CheckTables(uint32_t structure);
-  std::string CheckCleared(const uint8_t *page, uint32_t first,
-                           const char *what, const char *cause);
-  bool ProtectedStep(uint32_t address);
-  void ServerStep(uint32_t address);
-  void PutServerCode();
-  bool ServerCode(uint32_t linear) const;
-  void MarkTssAvailable();
-  std::string CheckReturn();
-  uint32_t Resume();
-  std::string ProtectedWhere(uint32_t linear) const;
-  std::string ResetCause(uint32_t linear) const;
-  void ServerFault(const std::string &why) { Stop(Outcome::ServerFault, why); }
 
   // DOS (dos_services.cpp).
   void Dos();
@@ -210,13 +172,13 @@ private:
   std::string Where(uint32_t linear) const override;
   std::string CpuText() const;
   void Fault(uint32_t vector, uint32_t linear, const std::string &why);
-  void Reset(const std::string &what, uint32_t linear, const std::string &why);
   void Exit(int code);
 
   DosFiles files_;
   DosMemory memory_;
   PowerBlock power_;
   Clocks clocks_;
+  VcpiServer vcpi_;
 
   // An interrupt taken between two instructions goes on at resumeAt_.
   uint32_t resumeAt_ = UINT32_MAX;
@@ -227,30 +189,6 @@ private:
   unsigned smswRegister_ = 0;
   bool smswWide_ = false;
   uint32_t smswAt_ = 0;
-
-  // The VCPI server: the three descriptors DE01h filled (linear address),
-  // the client's GDT offset of them, the state at DE0Ch, a pending switch
-  // and the return frame (V86 EIP, CS, EFLAGS, ESP, SS, ES, DS, FS, GS).
-  uint32_t slotsAt_ = UINT32_MAX;
-  uint16_t serverCode_ = 0;
-  uc_context *v86State_ = nullptr;
-  Switch switch_ = Switch::None;
-  uint32_t frame_[9] = {};
-  bool backChecked_ = false; // the far call back passed the checks
-
-  // Protected mode: the client's instructions so far, where the engine
-  // goes on after a delivery, and the NMI: sent, its handler running
-  // (until its IRET, then the check of where it returned).
-  uint64_t clientCount_ = 0;
-  bool jump_ = false;
-  uint16_t jumpCs_ = 0;
-  uint32_t jumpEip_ = 0;
-  struct NmiState {
-    bool sent = false, running = false, returning = false;
-    bool server = false;     // it came in in the server's code
-    uint16_t cs = 0, ss = 0; // what its IRET must give back
-    uint32_t eip = 0, esp = 0;
-  } nmi_;
 
   unsigned consoleReads_ = 0;
   size_t nextLine_ = 0;

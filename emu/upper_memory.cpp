@@ -7,7 +7,7 @@
 // window for real mode and at its physical address for the client's page
 // tables in protected mode. Physically, the linear window holds nothing:
 // the VCPI server's reads of CR3 and the directory entry say so.
-#include "emu/vcpi_tables.h"
+#include "emu/machine_impl.h"
 
 namespace k6emu {
 namespace detail {
@@ -36,28 +36,6 @@ bool Machine::MapUpperMemory() {
     return Fail(Outcome::LoadError,
                 "unicorn: cannot map the upper memory block");
   return true;
-}
-
-// The 4 KiB page at a physical address as the server reads a client's
-// directory or table there, or null with why not: "<what> is ...".
-const uint8_t *Machine::PhysicalPage(uint32_t physical, const std::string &what,
-                                     std::string *why) const {
-  uint32_t umbBytes = layout_.umbStart ? (kUmbTop << 4) - layout_.umbStart : 0;
-  if (physical - kUmbPhysical < umbBytes)
-    return mem_ + layout_.umbStart + (physical - kUmbPhysical);
-  if (layout_.InUmb(physical)) {
-    *why = what + " is a linear address in the upper memory block (" +
-           Hex(layout_.umbStart, 5) + "h-" + Hex((kUmbTop << 4) - 1, 5) +
-           "h): physically there is no memory there (DE06h gives its "
-           "physical address, 0x" +
-           Hex(layout_.Physical(physical), 8) + ")";
-    return nullptr;
-  }
-  if (!Inside(physical, 0x1000)) {
-    *why = what + " is not in the first megabyte";
-    return nullptr;
-  }
-  return mem_ + physical;
 }
 
 } // namespace detail

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "emu/machine_impl.h"
+#include "emu/engine.h"
 
 namespace k6emu {
 namespace detail {
