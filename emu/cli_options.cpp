@@ -1,8 +1,11 @@
 #include "emu/cli_options.h"
 
+#include <ctype.h>
 #include <getopt.h>
 #include <stdio.h>
 #include <stdlib.h>
+
+#include <utility>
 
 #include "emu/cli_text.h"
 
@@ -70,27 +73,56 @@ void ParseCpu(const Value &v, Cpu *cpu) {
   cpu->Stepping = n == 4 ? uint8_t(Value{v.option, parts[3]}.Number()) : 0;
 }
 
-// The kernel whose DEVICE= text a driver gets is named by a word.
-DeviceForm ParseDeviceForm(const Value &v) {
-  static const struct {
-    const char *name;
-    DeviceForm form;
-  } kForms[] = {{"msdos", DeviceForm::MsDos},
-                {"msdos-bare", DeviceForm::MsDosBare},
-                {"freedos", DeviceForm::FreeDos}};
-  for (const auto &f : kForms)
-    if (v.text == f.name)
-      return f.form;
-  v.Refuse("msdos, msdos-bare or freedos, not " + v.text);
+// The value of the name v.text among choices; any other ends the run with
+// the names allowed.
+template <typename Choice, size_t N>
+Choice Choose(const Value &v,
+              const std::pair<const char *, Choice> (&choices)[N]) {
+  std::string names;
+  for (size_t i = 0; i < N; ++i) {
+    if (v.text == choices[i].first)
+      return choices[i].second;
+    names += (i == 0 ? "" : i + 1 == N ? " or " : ", ");
+    names += choices[i].first;
+  }
+  v.Refuse(names + ", not " + v.text);
 }
 
-// The VCPI call that the server refuses is named by its function code.
-VcpiFailure ParseVcpiFailure(const Value &v) {
-  if (v.text == "de01")
-    return VcpiFailure::De01;
-  if (v.text == "de0c")
-    return VcpiFailure::De0c;
-  v.Refuse("de01 or de0c, not " + v.text);
+const std::pair<const char *, DeviceForm> kDeviceForms[] = {
+    {"msdos", DeviceForm::MsDos},
+    {"msdos-bare", DeviceForm::MsDosBare},
+    {"freedos", DeviceForm::FreeDos}};
+
+const std::pair<const char *, DosKernel> kKernels[] = {
+    {"msdos622", DosKernel::MsDos622},
+    {"freedos", DosKernel::FreeDos},
+    {"win98", DosKernel::Windows98}};
+
+const std::pair<const char *, VcpiFailure> kVcpiFailures[] = {
+    {"de01", VcpiFailure::De01}, {"de0c", VcpiFailure::De0c}};
+
+// The letters of DOS's ATTRIB, in its order, and their bits.
+const struct {
+  char letter;
+  uint8_t bit;
+} kAttributeLetters[] = {{'R', 0x01}, {'H', 0x02}, {'S', 0x04}, {'A', 0x20}};
+
+// PATH=LETTERS, e.g. C:\CONFIG.SYS=RHS; the letters in any order and case.
+FileAttributes ParseAttributes(const Value &v) {
+  size_t equals = v.text.rfind('=');
+  if (equals == std::string::npos || equals == 0)
+    v.Refuse("PATH=LETTERS (of R, H, S, A), not " + v.text);
+  FileAttributes file{v.text.substr(0, equals), 0};
+  for (char c : v.text.substr(equals + 1)) {
+    uint8_t bit = 0;
+    for (const auto &a : kAttributeLetters)
+      if (toupper((unsigned char)c) == a.letter)
+        bit = a.bit;
+    if (!bit)
+      v.Refuse("PATH=LETTERS (of R, H, S, A), not " + v.text);
+    file.Attributes |= bit;
+  }
+  return file;
 }
 
 // The NMI's point is client:N (N counted from 1), server-in or server-out.
@@ -169,6 +201,14 @@ const Row kRows[] = {
      "CPUID vendor, family, model, stepping\n"
      "(default: AuthenticAMD,5,13,0)",
      [](Options &o, const Value &v) { ParseCpu(v, &o.config.Cpu); }},
+    {"l2", "KB",
+     "an L2 cache of KB KiB (0-65535; 128 a K6-2+, 256 a\n"
+     "K6-III+): CPUID 8000_0000h reports 8000_0006h, which\n"
+     "gives KB in ECX's high word, 4-way, 32-byte lines\n"
+     "(by default the extended leaves read zeros)",
+     [](Options &o, const Value &v) {
+       o.config.Cpu.L2Kib = int(v.Bounded(0, 0xFFFF));
+     }},
     {"no-cpuid", nullptr, "a 486 without CPUID (EFLAGS.ID not toggleable)",
      [](Options &o, const Value &) { o.config.Cpu.HasCpuid = false; }},
     {"386", nullptr,
@@ -182,7 +222,8 @@ const Row kRows[] = {
      }},
     {"device", "\"FILE ARGS\"",
      "load FILE as a config.sys driver instead of a\n"
-     "program: DEVICE=C:\\FILE ARGS, its INIT request,\n"
+     "program: DEVICE=C:\\...\\FILE ARGS (its DOS path, as\n"
+     "for a PROGRAM), its INIT request,\n"
      "strategy then interrupt routine. Prints the\n"
      "driver's output, then \"k6emu device: ...\" (status,\n"
      "break address, bytes resident, DOS stack used) on\n"
@@ -196,7 +237,7 @@ const Row kRows[] = {
      "(as msdos, but with no ARGS the path, a blank and\n"
      "LF), freedos (upper-cased, then blank CR LF NUL)",
      [](Options &o, const Value &v) {
-       o.config.DeviceForm = ParseDeviceForm(v);
+       o.config.DeviceForm = Choose(v, kDeviceForms);
      }},
     {"v86", nullptr,
      "virtual-8086 mode under a memory manager: SMSW\n"
@@ -212,7 +253,7 @@ const Row kRows[] = {
      [](Options &o, const Value &) { o.config.Vcpi = true; }},
     {"vcpi-fail", "CALL", "the server refuses CALL (de01 or de0c) with AH=80h",
      [](Options &o, const Value &v) {
-       o.config.VcpiFail = ParseVcpiFailure(v);
+       o.config.VcpiFail = Choose(v, kVcpiFailures);
      }},
     {"vcpi-busy-tss", nullptr,
      "on the way back the server leaves the client's TSS\n"
@@ -279,6 +320,35 @@ const Row kRows[] = {
      }},
     {"disk-free", "BYTES", "bytes by which writes may still grow files",
      [](Options &o, const Value &v) { o.config.DiskFree = v.Number(); }},
+    {"write-fail", "N",
+     "the Nth write (40h) to a file fails with error 1Dh\n"
+     "(write fault) and writes nothing",
+     [](Options &o, const Value &v) {
+       o.config.WriteFailAt = unsigned(v.Bounded(1, UINT32_MAX));
+     }},
+    {"attrib", "PATH=RHSA",
+     "give the file at the DOS path PATH (which must\n"
+     "exist) these attributes at the start: letters of\n"
+     "R (read-only, the host's write permission), H\n"
+     "(hidden), S (system), A (archive), or none\n"
+     "(repeatable)",
+     [](Options &o, const Value &v) {
+       o.config.Attributes.push_back(ParseAttributes(v));
+     }},
+    {"boot-drive", "X",
+     "the boot drive that INT 21h AX=3305h reports\n"
+     "(default C); only C: has a folder, so on another\n"
+     "every file call fails with error 3",
+     [](Options &o, const Value &v) {
+       if (v.text.size() != 1 || !isalpha((unsigned char)v.text[0]))
+         v.Refuse("a drive letter, not " + v.text);
+       o.config.BootDrive = char(toupper((unsigned char)v.text[0]));
+     }},
+    {"kernel", "NAME",
+     "the DOS that INT 21h AH=30h reports: msdos622 (6.22,\n"
+     "OEM FFh; the default), freedos (7.10, OEM FDh),\n"
+     "win98 (7.10, OEM FFh)",
+     [](Options &o, const Value &v) { o.config.Kernel = Choose(v, kKernels); }},
     {"max-handles", "N",
      "handle table size, handles 0..4 included (default 20)",
      [](Options &o, const Value &v) {
@@ -306,7 +376,9 @@ const Row kRows[] = {
      "\"k6emu int21 XXh: N\" per INT 21h function,\n"
      "\"k6emu elapsed: S s\" (emulated time) and \"k6emu\n"
      "interrupts off: U us\" (the longest stretch) to\n"
-     "stderr",
+     "stderr, and \"k6emu attrib PATH=RHSA\" for each file\n"
+     "given, created, written, renamed or set attributes\n"
+     "(its attributes at the end)",
      [](Options &o, const Value &) { o.count = true; }},
     {"help", nullptr, "this text",
      [](Options &, const Value &) {
@@ -336,7 +408,11 @@ void PrintHelp() {
         "exit status is the program's exit code, or 125 when the run ends\n"
         "otherwise (fault, unsupported call, limit, Ctrl-Break without a\n"
         "handler, a broken VCPI rule, a write outside the memory the program\n"
-        "owns, load error), with \"k6emu: <reason>\" on stderr.\n"
+        "owns, load error), with \"k6emu: <reason>\" on stderr. The "
+        "environment\n"
+        "ends in PROGRAM's DOS path: C:\\DIR\\NAME.EXE for a file below "
+        "--drive-c,\n"
+        "C:\\NAME.EXE for one outside it.\n"
         "\n"
         "Options:\n",
         stdout);
@@ -383,6 +459,14 @@ void TakeProgram(int argc, char **argv, int i, Options *o) {
 }
 
 } // namespace
+
+std::string AttributeLetters(uint8_t attributes) {
+  std::string letters;
+  for (const auto &a : kAttributeLetters)
+    if (attributes & a.bit)
+      letters += a.letter;
+  return letters;
+}
 
 [[noreturn]] void Die(const std::string &message) {
   fprintf(stderr, "k6emu: %s\n", message.c_str());

@@ -26,6 +26,10 @@ struct Options {
 // <reason>" and exits with 125; --help prints the table and exits with 0.
 Options ParseOptions(int argc, char **argv);
 
+// A file's attributes as the letters of DOS's ATTRIB, in its order: R, H,
+// S, A.
+std::string AttributeLetters(uint8_t attributes);
+
 // Prints "k6emu: <message>" on stderr and exits with 125, the status of
 // every run that does not end with the program's own exit code.
 [[noreturn]] void Die(const std::string &message);

@@ -21,6 +21,10 @@ struct Cpu {
   bool Is386 = false;
   std::string Vendor = "AuthenticAMD";
   uint8_t Family = 5, Model = 13, Stepping = 0;
+  // The L2 cache in KiB that CPUID 8000_0006h reports in ECX's high word,
+  // 128 on a K6-2+ and 256 on a K6-III+. Below 0 the processor has no
+  // extended leaves: 8000_0000h reads zeros as every unknown leaf does.
+  int L2Kib = -1;
   // A memory manager runs DOS in virtual-8086 mode: SMSW shows PE; WRMSR,
   // RDMSR and the other privileged instructions fault.
   bool Virtual86 = false;
@@ -70,6 +74,20 @@ enum class VcpiFailure : uint8_t { None, De01, De0c };
 // after the client's far call back.
 enum class NmiPoint : uint8_t { None, Client, ServerIn, ServerOut };
 
+// The DOS kernel that answers INT 21h AH=30h: its version and OEM number.
+enum class DosKernel : uint8_t {
+  MsDos622,  // 6.22, OEM FFh (Microsoft)
+  FreeDos,   // 7.10, OEM FDh, as recent FreeDOS kernels report
+  Windows98, // 7.10, OEM FFh: the DOS that Windows 98 boots
+};
+
+// A file's DOS attributes: read-only 01h, hidden 02h, system 04h, archive
+// 20h. Path is a DOS path, e.g. C:\CONFIG.SYS.
+struct FileAttributes {
+  std::string Path;
+  uint8_t Attributes = 0;
+};
+
 // Config::DeviceEnd's default: the end of memory, A000:0000, or F000:0000
 // for a driver loaded high.
 constexpr uint32_t kDefaultDeviceEnd = UINT32_MAX;
@@ -84,6 +102,16 @@ struct Config {
   unsigned BreakAtRead = 0; // Ctrl-Break at this console read; 0: never
   uint64_t DiskFree = UINT64_MAX; // bytes that writes may still add
   unsigned MaxHandles = 20;       // the process's handle table, 0..4 included
+  // The WriteFailAt-th INT 21h AH=40h on a file handle fails with error
+  // 1Dh (write fault) and writes nothing; 0: never.
+  unsigned WriteFailAt = 0;
+  // Attributes the files have at the start; each file must exist.
+  std::vector<FileAttributes> Attributes;
+  // The drive DOS booted from (INT 21h AX=3305h), 'A' to 'Z'. Only C: has
+  // a folder behind it: another boot drive is a missing one, on which every
+  // file call fails with error 3 (path not found) as on any other drive.
+  char BootDrive = 'C';
+  DosKernel Kernel = DosKernel::MsDos622;
   uint64_t MaxInstructions = 200000000;
   // The clocks: the bus, the multiplier the board's pins choose at reset,
   // and the time the run starts at. The core clock is BusMhz times the

@@ -403,13 +403,20 @@ void Machine::Cpuid() {
   const Cpu &cpu = config_.Cpu;
   uint32_t leaf = Reg(UC_X86_REG_EAX);
   uint32_t regs[4] = {0, 0, 0, 0}; // EAX, EBX, ECX, EDX
-  if (leaf == 0) {
+  bool extended = cpu.L2Kib >= 0;
+  if (leaf == 0 || (extended && leaf == 0x80000000)) {
+    // Both give the highest leaf of their range and the vendor, as AMD's
+    // processors do; 8000_0006h is the K6-III's last.
     char vendor[12] = {};
     memcpy(vendor, cpu.Vendor.data(), std::min<size_t>(12, cpu.Vendor.size()));
-    regs[0] = 1;
+    regs[0] = leaf == 0 ? 1 : 0x80000006;
     memcpy(&regs[1], vendor, 4);
     memcpy(&regs[3], vendor + 4, 4);
     memcpy(&regs[2], vendor + 8, 4);
+  } else if (extended && leaf == 0x80000006 && cpu.L2Kib > 0) {
+    // The L2 cache as the K6-III+ and K6-2+ describe theirs: the size in
+    // KiB, 4-way (4), two 32-byte lines per tag.
+    regs[2] = uint32_t(cpu.L2Kib) << 16 | 0x4220;
   } else if (leaf == 1) {
     uint32_t family = cpu.Family, model = cpu.Model;
     uint32_t signature = (cpu.Stepping & 0xFu) | (model & 0xFu) << 4;

@@ -33,15 +33,14 @@ const char *const kSegmentNames[6] = {"CS", "DS", "ES", "SS", "FS", "GS"};
 bool Machine::LoadDriver(const std::string &driverPath,
                          const std::string &arguments,
                          std::vector<uint8_t> *image) {
-  if (!CheckFolders() || !CheckLoadHigh() ||
+  if (!CheckFolders() || !GiveAttributes() || !CheckLoadHigh() ||
       !ReadImage(driverPath, 0xFFF0, image) || !StartEngine())
     return false;
   if (image->size() < 18)
     return Fail(Outcome::LoadError,
                 driverPath + " is too short for a device header");
-  std::string base = driverPath.substr(driverPath.find_last_of('/') + 1);
   std::string text =
-      DeviceText(config_.DeviceForm, "C:\\" + DosName(base), arguments);
+      DeviceText(config_.DeviceForm, files_.DosPath(driverPath), arguments);
   if (text.size() > size_t(kStub - kText))
     return Fail(Outcome::LoadError, "the DEVICE= text is too long");
   uint32_t load = Linear(layout_.loadSegment, 0);
@@ -197,6 +196,7 @@ Result Machine::RunDevice(const std::string &driverPath,
   clocks_.End();
   result_.Instructions = count_;
   result_.Power = power_.State();
+  result_.Attributes = files_.Attributes();
   return result_;
 }
 

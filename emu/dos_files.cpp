@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -72,7 +73,8 @@ bool IsDirectory(const std::string &path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The canonical form of a host folder, so that ".." can stop at C:\.
+// The canonical form of a host path, so that ".." can stop at C:\ and a
+// file below C:\ has one DOS path.
 std::string Canonical(const std::string &folder) {
   char *real = realpath(folder.c_str(), nullptr);
   if (!real)
@@ -102,9 +104,9 @@ std::string DosName(const std::string &component) {
 }
 
 DosFiles::DosFiles(std::string driveC, std::string currentDir,
-                   unsigned maxHandles, uint64_t diskFree)
+                   unsigned maxHandles, uint64_t diskFree, unsigned writeFailAt)
     : driveC_(std::move(driveC)), currentDir_(std::move(currentDir)),
-      diskFree_(diskFree) {
+      diskFree_(diskFree), writeFailAt_(writeFailAt) {
   if (currentDir_.empty())
     currentDir_ = driveC_;
   driveC_ = Canonical(driveC_);
@@ -234,9 +236,12 @@ uint16_t DosFiles::Create(const std::string &dosPath, uint16_t attributes,
       open(file.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0)
     return FromErrno(errno);
-  if (attributes & 1)
+  if (attributes & kReadOnly)
     fchmod(fd, 0444); // DOS: read-only, yet this handle may still write
-  table_[slot] = Entry{Kind::File, fd, 2, false};
+  // DOS marks every file it creates for the next backup.
+  attributes_[file.host] =
+      uint8_t((attributes & (kHidden | kSystem)) | kArchive);
+  table_[slot] = Entry{Kind::File, fd, 2, false, file.host};
   *handle = uint16_t(slot);
   return kOk;
 }
@@ -262,7 +267,7 @@ uint16_t DosFiles::Open(const std::string &dosPath, uint8_t mode,
   int fd = open(file.host.c_str(), kFlags[access] | O_CLOEXEC);
   if (fd < 0)
     return FromErrno(errno);
-  table_[slot] = Entry{Kind::File, fd, access, false};
+  table_[slot] = Entry{Kind::File, fd, access, false, file.host};
   *handle = uint16_t(slot);
   return kOk;
 }
@@ -271,7 +276,7 @@ bool DosFiles::RedirectInput(const std::string &hostPath) {
   int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return false;
-  table_[0] = Entry{Kind::File, fd, 0, false};
+  table_[0] = Entry{Kind::File, fd, 0, false, hostPath};
   return true;
 }
 
@@ -320,10 +325,14 @@ uint16_t DosFiles::Write(uint16_t handle, const uint8_t *buffer, uint16_t count,
   }
   if (entry.mode == 0)
     return kAccessDenied;
+  if (++writes_ == writeFailAt_)
+    return kWriteFault; // the disk fails this write, which writes nothing
   struct stat st;
   if (fstat(entry.fd, &st) != 0)
     return FromErrno(errno);
   uint64_t size = uint64_t(st.st_size);
+  // A changed file is marked for the next backup, as DOS marks it.
+  attributes_[entry.host] |= kArchive;
   off_t at = lseek(entry.fd, 0, SEEK_CUR);
   if (at < 0)
     return FromErrno(errno);
@@ -398,6 +407,34 @@ uint16_t DosFiles::Delete(const std::string &dosPath) {
     return kAccessDenied;
   if (unlink(file.host.c_str()) != 0)
     return FromErrno(errno);
+  attributes_.erase(file.host);
+  return kOk;
+}
+
+uint16_t DosFiles::Rename(const std::string &oldPath,
+                          const std::string &newPath) {
+  Resolved from, to;
+  if (uint16_t error = Resolve(oldPath, &from))
+    return error;
+  if (!from.exists)
+    return kFileNotFound;
+  if (uint16_t error = Resolve(newPath, &to))
+    return error;
+  // DOS never replaces a file by a rename, and this machine renames files
+  // only; a read-only file may be renamed.
+  if (to.exists || from.isDirectory)
+    return kAccessDenied;
+  if (rename(from.host.c_str(), to.host.c_str()) != 0)
+    return FromErrno(errno);
+  // The attributes go with the file, and so do its open handles.
+  auto known = attributes_.find(from.host);
+  if (known != attributes_.end()) {
+    attributes_[to.host] = known->second;
+    attributes_.erase(known);
+  }
+  for (Entry &entry : table_)
+    if (entry.kind == Kind::File && entry.host == from.host)
+      entry.host = to.host;
   return kOk;
 }
 
@@ -408,8 +445,10 @@ uint16_t DosFiles::GetAttributes(const std::string &dosPath,
     return error;
   if (!file.exists)
     return kFileNotFound;
-  *attributes =
-      uint16_t((file.isDirectory ? 0x10 : 0) | (file.readOnly ? 1 : 0));
+  auto known = attributes_.find(file.host);
+  *attributes = uint16_t((file.isDirectory ? kFolder : 0) |
+                         (file.readOnly ? kReadOnly : 0) |
+                         (known != attributes_.end() ? known->second : 0));
   return kOk;
 }
 
@@ -420,16 +459,58 @@ uint16_t DosFiles::SetAttributes(const std::string &dosPath,
     return error;
   if (!file.exists)
     return kFileNotFound;
-  if (file.isDirectory || (attributes & 0x18))
+  if (file.isDirectory || (attributes & (kVolume | kFolder)))
     return kAccessDenied;
+  // Read-only is the host file's write permission, so that it outlasts the
+  // run; the other bits go to the side table.
   struct stat st;
   if (stat(file.host.c_str(), &st) != 0)
     return FromErrno(errno);
   mode_t mode = st.st_mode & 07777;
-  mode = (attributes & 1) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
+  mode = (attributes & kReadOnly) ? (mode & ~mode_t(0222)) : (mode | S_IWUSR);
   if (chmod(file.host.c_str(), mode) != 0)
     return FromErrno(errno);
+  attributes_[file.host] = uint8_t(attributes & (kHidden | kSystem | kArchive));
   return kOk;
+}
+
+std::string DosFiles::CurrentDirectory() const {
+  return DosPath(currentDir_).substr(3);
+}
+
+std::vector<FileAttributes> DosFiles::Attributes() const {
+  std::vector<FileAttributes> files;
+  for (const auto &known : attributes_) {
+    struct stat st;
+    if (stat(known.first.c_str(), &st) != 0)
+      continue;
+    uint8_t readOnly = (st.st_mode & S_IWUSR) ? 0 : kReadOnly;
+    files.push_back({DosPath(known.first), uint8_t(known.second | readOnly)});
+  }
+  std::sort(files.begin(), files.end(),
+            [](const FileAttributes &a, const FileAttributes &b) {
+              return a.Path < b.Path;
+            });
+  return files;
+}
+
+std::string DosFiles::DosPath(const std::string &hostPath) const {
+  std::string host = Canonical(hostPath);
+  std::string root = driveC_ == "/" ? driveC_ : driveC_ + "/";
+  std::string rest;
+  if (host.compare(0, root.size(), root) == 0)
+    rest = host.substr(root.size());
+  else if (host != driveC_)
+    rest = host.substr(host.find_last_of('/') + 1); // outside: C:\NAME
+  std::string path = "C:\\";
+  for (size_t start = 0; start < rest.size();) {
+    size_t end = std::min(rest.find('/', start), rest.size());
+    if (start > 0)
+      path += '\\';
+    path += DosName(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  return path;
 }
 
 uint16_t DosFiles::DeviceInfo(uint16_t handle, uint16_t *info) {

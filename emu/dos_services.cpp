@@ -136,6 +136,18 @@ void Machine::BufferedInput(uint32_t linear) {
   PutBytes(linear + 2, line.data(), line.size());
 }
 
+// INT 21h AH=30h as the configured kernel answers it: the version in AL
+// (major) and AH (minor), the OEM number in BH, a serial number of 0 in
+// BL:CX.
+void Machine::Version() {
+  static const uint16_t kVersion[] = {0x1606, 0x0A07, 0x0A07};
+  static const uint16_t kOem[] = {0xFF00, 0xFD00, 0xFF00};
+  int kernel = int(config_.Kernel);
+  SetReg(UC_X86_REG_AX, kVersion[kernel]);
+  SetReg(UC_X86_REG_BX, kOem[kernel]);
+  SetReg(UC_X86_REG_CX, 0);
+}
+
 void Machine::Dos() {
   uint16_t ax = uint16_t(Reg(UC_X86_REG_AX));
   uint16_t bx = uint16_t(Reg(UC_X86_REG_BX));
@@ -181,14 +193,22 @@ void Machine::Dos() {
   case 0x0A:
     BufferedInput(buffer);
     return;
+  case 0x19:
+    SetReg(UC_X86_REG_AL, 2); // C:, the machine's only drive
+    return;
   case 0x25:
     PutWord(al * 4u, dx);
     PutWord(al * 4u + 2, ds);
     return;
   case 0x30:
-    SetReg(UC_X86_REG_AX, 0x1606); // MS-DOS 6.22
-    SetReg(UC_X86_REG_BX, 0xFF00);
-    SetReg(UC_X86_REG_CX, 0);
+    Version();
+    return;
+  case 0x33:
+    if (al != 0x05) {
+      unsupported("AX=" + Hex(ax, 4) + "h");
+      return;
+    }
+    SetReg(UC_X86_REG_DL, config_.BootDrive - 'A' + 1);
     return;
   case 0x35:
     SetReg(UC_X86_REG_BX, Word(al * 4u));
@@ -282,6 +302,18 @@ void Machine::Dos() {
       SetReg(UC_X86_REG_DX, info);
     return;
   }
+  case 0x47: {
+    uint8_t drive = uint8_t(dx);
+    if (drive != 0 && drive != 3) {
+      Finish(kInvalidDrive, 0);
+      return;
+    }
+    std::string folder = files_.CurrentDirectory();
+    uint32_t at = Linear(ds, uint16_t(Reg(UC_X86_REG_SI)));
+    PutBytes(at, folder.c_str(), folder.size() + 1);
+    Finish(0, 0x0100); // MS-DOS leaves 0100h in AX
+    return;
+  }
   case 0x48:
     Answer(memory_.Allocate(bx));
     return;
@@ -294,6 +326,15 @@ void Machine::Dos() {
   case 0x4C:
     Terminate(al);
     return;
+  case 0x56: {
+    std::string from = path(&ok);
+    if (!ok)
+      return;
+    uint16_t es = uint16_t(Reg(UC_X86_REG_ES));
+    std::string to = ReadPath(Linear(es, uint16_t(Reg(UC_X86_REG_DI))), &ok);
+    Finish(ok ? files_.Rename(from, to) : uint16_t(kPathNotFound), ax);
+    return;
+  }
   default:
     unsupported("AH=" + Hex(ah, 2) + "h");
   }

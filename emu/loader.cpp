@@ -33,7 +33,7 @@ bool Machine::Fail(Outcome outcome, const std::string &message) {
 
 bool Machine::Load(const std::string &programPath, const std::string &tail) {
   std::vector<uint8_t> image;
-  if (!CheckFolders() || !CheckLoadHigh() ||
+  if (!CheckFolders() || !GiveAttributes() || !CheckLoadHigh() ||
       !ReadImage(programPath, 0xA0000, &image) || !StartEngine())
     return false;
   PutEnvironment(programPath);
@@ -50,6 +50,17 @@ bool Machine::CheckFolders() {
   if (!config_.CurrentDir.empty() && !IsFolder(config_.CurrentDir))
     return Fail(Outcome::LoadError,
                 "current folder " + config_.CurrentDir + " is not a folder");
+  return true;
+}
+
+// Gives the files the attributes they start with, as a DOS disk holds them.
+bool Machine::GiveAttributes() {
+  for (const FileAttributes &file : config_.Attributes)
+    if (uint16_t error = files_.SetAttributes(file.Path, file.Attributes))
+      return Fail(Outcome::LoadError,
+                  "cannot give " + file.Path +
+                      " its attributes (Config::Attributes): DOS error " +
+                      std::to_string(error));
   return true;
 }
 
@@ -105,12 +116,12 @@ bool Machine::StartEngine() {
   return why.empty() || Fail(Outcome::LoadError, why);
 }
 
-// The environment: the variables, then the word 1 and the program's path.
+// The environment: the variables, then the word 1 and the program's path
+// as EXEC gives it, in upper case from the drive on.
 void Machine::PutEnvironment(const std::string &programPath) {
-  std::string base = programPath.substr(programPath.find_last_of('/') + 1);
   std::string env = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' +
-                    "PATH=C:\\" + '\0' + '\0' + '\x01' + '\0' + "C:\\" +
-                    DosName(base) + '\0';
+                    "PATH=C:\\" + '\0' + '\0' + '\x01' + '\0' +
+                    files_.DosPath(programPath) + '\0';
   memcpy(mem_ + Linear(kEnvSegment, 0), env.data(), env.size());
 }
 

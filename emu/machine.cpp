@@ -34,8 +34,9 @@ const char *ExceptionName(uint32_t vector) {
 }
 
 Machine::Machine(const Config &config)
-    : Engine(config), files_(config.DriveC, config.CurrentDir,
-                             config.MaxHandles, config.DiskFree),
+    : Engine(config),
+      files_(config.DriveC, config.CurrentDir, config.MaxHandles,
+             config.DiskFree, config.WriteFailAt),
       memory_(*this), power_(*this, config), clocks_(*this, config),
       vcpi_(*this, config) {
   result_.Time = config.Time;
@@ -206,6 +207,7 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
   result_.Power = power_.State();
   result_.Cr0 = Reg(UC_X86_REG_CR0);
   result_.Flags = Reg(UC_X86_REG_EFLAGS);
+  result_.Attributes = files_.Attributes();
   return result_;
 }
 

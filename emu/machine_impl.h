@@ -116,6 +116,7 @@ private:
 
   // DOS (dos_services.cpp).
   void Dos();
+  void Version();
   void ConsoleRead(uint16_t count, uint32_t linear);
   void BufferedInput(uint32_t linear);
   bool TakeBreak();
@@ -126,6 +127,7 @@ private:
   // Loading (loader.cpp): the machine, then what runs on it.
   bool Load(const std::string &programPath, const std::string &tail);
   bool CheckFolders();
+  bool GiveAttributes();
   bool ReadImage(const std::string &path, size_t limit,
                  std::vector<uint8_t> *image);
   bool StartEngine();

@@ -88,6 +88,9 @@ int Report(const Options &o, const k6emu::Result &result) {
         fprintf(stderr, "k6emu int21 %02Xh: %u\n", ah, result.DosCalls[ah]);
     fprintf(stderr, "k6emu elapsed: %.9f s\nk6emu interrupts off: %.3f us\n",
             result.ElapsedSeconds, result.LongestCliMicros);
+    for (const k6emu::FileAttributes &file : result.Attributes)
+      fprintf(stderr, "k6emu attrib %s=%s\n", file.Path.c_str(),
+              k6emu::AttributeLetters(file.Attributes).c_str());
   }
   return exited ? status : 125;
 }

@@ -91,6 +91,10 @@ struct Result {
   double LongestCliMicros = 0;
   bool Timer0Reprogrammed = false; // a mode byte for counter 0, or port 40h
   bool SpeakerOn = false;          // port 61h bits 0 and 1 set at once
+  // The attributes at the end of every file that Config::Attributes named
+  // or that the program created, wrote, renamed or set attributes of and
+  // did not delete, by DOS path in sorted order.
+  std::vector<FileAttributes> Attributes;
 };
 
 } // namespace k6emu

@@ -148,6 +148,16 @@ TEST(CommandLine, BadOptionsExit125WithTheirLine) {
       {{"--device", script, script},
        "--device runs no PROGRAM and takes no --tail"},
       {{"--cwd", "/no/such/folder", script}, "no such folder: /no/such/folder"},
+      {{"--l2", "65536", script}, "--l2: 65536 is out of range"},
+      {{"--write-fail", "0", script}, "--write-fail: 0 is out of range"},
+      {{"--boot-drive", "1", script}, "--boot-drive: a drive letter, not 1"},
+      {{"--boot-drive", "CD", script}, "--boot-drive: a drive letter, not CD"},
+      {{"--kernel", "msdos", script},
+       "--kernel: msdos622, freedos or win98, not msdos"},
+      {{"--attrib", "C:\\X.SYS", script},
+       "--attrib: PATH=LETTERS (of R, H, S, A), not C:\\X.SYS"},
+      {{"--attrib", "C:\\X.SYS=RX", script},
+       "--attrib: PATH=LETTERS (of R, H, S, A), not C:\\X.SYS=RX"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
@@ -155,6 +165,36 @@ TEST(CommandLine, BadOptionsExit125WithTheirLine) {
     EXPECT_EQ(run.status, 125);
     EXPECT_EQ(run.err, "k6emu: " + std::string(c.line) + "\n");
   }
+}
+
+// The options of the DOS a setup program meets: the kernel, the boot
+// drive, the files' attributes (reported with --count), a write fault and
+// the L2 cache.
+TEST(CommandLine, DosOptions) {
+  TempDir dir;
+  WriteFile(dir / "config.sys", "");
+  WriteFile(dir / "other.txt", "");
+  CliRun run = RunCli(
+      {"--drive-c", dir.path(), "--kernel", "freedos", "--boot-drive", "a",
+       "--attrib", "C:\\CONFIG.SYS=shr", "--write-fail", "1", "--l2", "256",
+       "--count", Fixture("script.com"),
+       "d 3000 0 0;d 3305 0 0 0;d 3C00 0 0 'new.txt;d 4000 5 1 'x;c 80000006"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // In order: 30h, 3305h, the write that fails, CPUID, the attributes.
+  size_t at = 0;
+  for (const char *part :
+       {"AX=0A07 BX=FD00 CX=0000", "DX=0001", "CF=1 AX=001D",
+        "C=00000000 00000000 01004220 00000000",
+        "\nk6emu attrib C:\\CONFIG.SYS=RHS\nk6emu attrib C:\\NEW.TXT=A\n"}) {
+    at = run.err.find(part, at);
+    EXPECT_NE(at, std::string::npos) << part << " in " << run.err;
+  }
+
+  run = RunCli({"--drive-c", dir.path(), "--attrib", "C:\\NONE.SYS=R",
+                Fixture("script.com")});
+  EXPECT_EQ(run.status, 125);
+  EXPECT_EQ(run.err, "k6emu: cannot give C:\\NONE.SYS its attributes "
+                     "(Config::Attributes): DOS error 2\n");
 }
 
 // The options end at PROGRAM or at "--"; a value may follow "=".

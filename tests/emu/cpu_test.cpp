@@ -62,6 +62,12 @@ k6emu::Cpu MakeCpu(const char *vendor, int family, int model, int stepping = 0,
   return cpu;
 }
 
+k6emu::Cpu WithL2(int kib) {
+  k6emu::Cpu cpu;
+  cpu.L2Kib = kib;
+  return cpu;
+}
+
 k6emu::Cpu Make386() {
   k6emu::Cpu cpu;
   cpu.Is386 = true;
@@ -74,6 +80,31 @@ const CpuCase kCpuCases[] = {
      "f;c 0;c 1;s;w C0000086 0 FFF0",
      {"F=1", "C=00000001 68747541 444D4163 69746E65",
       "C=000005D0 00000000 00000000 008021BF", "S=0010"},
+     Outcome::Exited},
+    {"no extended leaves by default",
+     k6emu::Cpu{},
+     "c 80000000;c 80000006",
+     {"C=00000000 00000000 00000000 00000000",
+      "C=00000000 00000000 00000000 00000000"},
+     Outcome::Exited},
+    {"K6-2+: 128 KiB of L2 in 8000_0006h",
+     WithL2(128),
+     "c 80000000;c 80000001;c 80000006;c 80000007",
+     {"C=80000006 68747541 444D4163 69746E65",
+      "C=00000000 00000000 00000000 00000000",
+      "C=00000000 00000000 00804220 00000000",
+      "C=00000000 00000000 00000000 00000000"},
+     Outcome::Exited},
+    {"K6-III+: 256 KiB of L2",
+     WithL2(256),
+     "c 80000006",
+     {"C=00000000 00000000 01004220 00000000"},
+     Outcome::Exited},
+    {"no L2: the leaf is there and reads zeros",
+     WithL2(0),
+     "c 80000000;c 80000006",
+     {"C=80000006 68747541 444D4163 69746E65",
+      "C=00000000 00000000 00000000 00000000"},
      Outcome::Exited},
     {"K6-III+ model 12 may write EPMR",
      MakeCpu("AuthenticAMD", 5, 12, 1),

@@ -126,6 +126,18 @@ TEST(DeviceLoading, CommandLineReportsAndKeepsThePowerState) {
       << run.err;
 }
 
+// A driver below C:'s folder is named by its DOS path there.
+TEST(DeviceLoading, TextNamesTheDriversDosPath) {
+  TempDir dir;
+  mkdir((dir / "zarmo").c_str(), 0755);
+  WriteFile(dir / "zarmo/Driver.sys", ReadFile(Fixture("driver.sys")));
+  Config config;
+  config.DriveC = dir.path();
+  Result result = k6emu::LoadDevice(config, dir / "zarmo/Driver.sys", " a");
+  EXPECT_EQ(OutcomeName(result.Outcome), "DeviceDone") << result.Message;
+  EXPECT_EQ(result.Stdout.substr(0, 23), "C:\\ZARMO\\DRIVER.SYS a\r\n");
+}
+
 // --device-form picks the kernel; msdos is the default.
 TEST(DeviceLoading, CommandLineChoosesTheForm) {
   TempDir dir;

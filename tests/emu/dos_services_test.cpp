@@ -1,6 +1,7 @@
 // DOS on the emulated machine (emu/dos_services.cpp, emu/dos_files.cpp):
 // INT 21h calls on the files of C:\, and the console's scripted input.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include "tests/emu/emu_support.h"
 
@@ -44,6 +45,7 @@ struct DosCase {
   uint64_t diskFree = UINT64_MAX;
   bool cwdIsSub = false;
   std::vector<std::pair<const char *, const char *>> extraFiles = {};
+  void (*setup)(Config &) = nullptr; // the machine's other settings
 };
 
 class Dos : public ::testing::TestWithParam<DosCase> {};
@@ -51,6 +53,8 @@ class Dos : public ::testing::TestWithParam<DosCase> {};
 // C:\ holds data.txt ("0123456789"), the read-only ro.txt and the folder sub.
 TEST_P(Dos, Call) {
   const DosCase &c = GetParam();
+  // DOS cuts a longer tail, and with it the last call.
+  ASSERT_LE(strlen(c.script) + 1, 126u) << "too long for the command tail";
   TempDir dir;
   WriteFile(dir / "data.txt", "0123456789");
   WriteFile(dir / "ro.txt", "read only", 0444);
@@ -63,6 +67,8 @@ TEST_P(Dos, Call) {
     config.CurrentDir = dir / "sub";
   config.MaxHandles = c.maxHandles;
   config.DiskFree = c.diskFree;
+  if (c.setup)
+    c.setup(config);
   Result result =
       k6emu::Run(config, Fixture("script.com"), std::string(" ") + c.script);
   ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
@@ -101,6 +107,47 @@ TEST_P(Dos, Call) {
 
 const DosCase kDosCases[] = {
     {"version 6.22", "d 3000 0 0", {{-1, 0x1606}}},
+    {"FreeDOS is 7.10 with OEM FDh",
+     "d 3000 0 0",
+     {{-1, 0x0A07, 0, -1, 0xFD00}},
+     nullptr,
+     {},
+     20,
+     UINT64_MAX,
+     false,
+     {},
+     [](Config &c) { c.Kernel = k6emu::DosKernel::FreeDos; }},
+    {"Windows 98's DOS is 7.10 by Microsoft",
+     "d 3000 0 0",
+     {{-1, 0x0A07, 0, -1, 0xFF00}},
+     nullptr,
+     {},
+     20,
+     UINT64_MAX,
+     false,
+     {},
+     [](Config &c) { c.Kernel = k6emu::DosKernel::Windows98; }},
+    {"MS-DOS 6.22 by default", "d 3000 0 0", {{-1, 0x1606, 0, -1, 0xFF00}}},
+    {"the boot drive is C: by default", "d 3305 0 0 0", {{-1, -1, -1, 3}}},
+    {"a missing boot drive: its files are not found",
+     "d 3305 0 0 0;d 3D00 0 0 'a:\\config.sys;d 4300 0 0 'A:\\CONFIG.SYS;"
+     "d 3C00 0 0 'a:\\config.sys",
+     {{-1, -1, -1, 1}, {1, 3}, {1, 3}, {1, 3}},
+     nullptr,
+     {{"config.sys", nullptr}},
+     20,
+     UINT64_MAX,
+     false,
+     {},
+     [](Config &c) { c.BootDrive = 'A'; }},
+    {"the current drive and directory",
+     "d 1900 0 0;d 4700 0 0 0;d 4000 1 3;d 4700 0 0 3;d 4700 0 0 4",
+     {{-1, 0x1902}, {0, 0x0100}, {0, 3}, {0, 0x0100}, {1, 0x0F}},
+     "SUB",
+     {},
+     20,
+     UINT64_MAX,
+     true},
     {"open a missing file", "d 3D00 0 0 'nofile.txt", {{1, 2}}},
     {"open in a missing folder", "d 3D00 0 0 'c:\\nodir\\x.txt", {{1, 3}}},
     {"open on another drive", "d 3D00 0 0 'd:\\data.txt", {{1, 3}}},
@@ -187,6 +234,16 @@ const DosCase kDosCases[] = {
      {{"data.txt", "abcd456789wx"}},
      20,
      2},
+    {"a write fault: the Nth write fails and writes nothing",
+     "d 3C00 0 0 'out.txt;d 4000 5 2 'ab;d 4000 5 2 'cd;d 4000 5 2 'ef",
+     {{0, 5}, {0, 2}, {1, 0x1D}, {0, 2}},
+     nullptr,
+     {{"out.txt", "abef"}},
+     20,
+     UINT64_MAX,
+     false,
+     {},
+     [](Config &c) { c.WriteFailAt = 2; }},
     {"lseek from the start, the position and the end",
      "d 3D00 0 0 'data.txt;d 4200 5 0 3;d 4201 5 0 2;d 4202 5 FFFF FFFF;"
      "d 3F00 5 1;d 4000 1 1",
@@ -200,6 +257,66 @@ const DosCase kDosCases[] = {
      "d 4301 0 1 'data.txt;d 3D02 0 0 'data.txt;d 4301 0 0 'data.txt;"
      "d 3D02 0 0 'data.txt",
      {{0, -1}, {1, 5}, {0, -1}, {0, 5}}},
+    {"hidden, system and archive are kept for the run",
+     "d 4301 0 27 'data.txt;d 4300 0 0 'data.txt;d 3D02 0 0 'data.txt;"
+     "d 4301 0 6 'DATA.TXT;d 3D02 0 0 'data.txt",
+     {{0, -1}, {0, -1, 0x27}, {1, 5}, {0, -1}, {0, 5}}},
+    {"a folder and a volume label are no attributes to set",
+     "d 4301 0 10 'data.txt;d 4301 0 8 'data.txt;d 4301 0 0 'sub",
+     {{1, 5}, {1, 5}, {1, 5}}},
+    {"created and written files get the archive bit",
+     "d 3C00 0 2 'n.txt;d 3E00 5 0;d 4300 0 0 'n.txt;d 3D01 0 0 'data.txt;"
+     "d 4300 0 0 'data.txt;d 4000 5 1 'x;d 4300 0 0 'data.txt",
+     {{0, 5},
+      {0, -1},
+      {0, -1, 0x22},
+      {0, 5},
+      {0, -1, 0},
+      {0, 1},
+      {0, -1, 0x20}}},
+    {"rename, and the file keeps its bytes",
+     "j 'new.txt;d 5600 0 0 'DATA.TXT;d 3D00 0 0 'new.txt;d 3D00 0 0 'data.txt",
+     {{0, -1}, {0, 5}, {1, 2}},
+     nullptr,
+     {{"new.txt", "0123456789"}, {"data.txt", nullptr}}},
+    {"rename never replaces a file",
+     "j 'RO.TXT;d 5600 0 0 'data.txt;j 'sub;d 5600 0 0 'data.txt;"
+     "j 'data.txt;d 5600 0 0 'data.txt",
+     {{1, 5}, {1, 5}, {1, 5}},
+     nullptr,
+     {{"data.txt", "0123456789"}, {"ro.txt", "read only"}}},
+    {"rename: a missing file, a missing folder",
+     "j 'x.txt;d 5600 0 0 'none.txt;j 'nodir\\x.txt;d 5600 0 0 'data.txt;"
+     "j 'x.txt;d 5600 0 0 'nodir\\data.txt",
+     {{1, 2}, {1, 3}, {1, 3}},
+     nullptr,
+     {{"data.txt", "0123456789"}, {"x.txt", nullptr}}},
+    {"rename: another drive",
+     "j 'd:\\x.txt;d 5600 0 0 'data.txt;j 'x.txt;d 5600 0 0 'd:\\data.txt",
+     {{1, 3}, {1, 3}},
+     nullptr,
+     {{"data.txt", "0123456789"}, {"x.txt", nullptr}}},
+    {"a read-only file may be renamed, into a folder too",
+     "j 'c:\\sub\\ro2.txt;d 5600 0 0 'ro.txt;d 4300 0 0 'sub\\ro2.txt;"
+     "d 3D01 0 0 'sub\\ro2.txt",
+     {{0, -1}, {0, -1, 1}, {1, 5}},
+     nullptr,
+     {{"sub/ro2.txt", "read only"}, {"ro.txt", nullptr}}},
+    {"a folder is not renamed", "j 'sub2;d 5600 0 0 'sub", {{1, 5}}},
+    {"the attributes go with a renamed file, not with its old name",
+     "d 4301 0 6 'data.txt;j 'moved.txt;d 5600 0 0 'data.txt;"
+     "d 4300 0 0 'moved.txt;d 3C00 0 0 'data.txt;d 4300 0 0 'data.txt",
+     {{0, -1}, {0, -1}, {0, -1, 6}, {0, 5}, {0, -1, 0x20}}},
+    {"a file renamed while open gets the archive bit of its writes",
+     "d 3D01 0 0 'data.txt;j 'moved.txt;d 5600 0 0 'data.txt;d 4000 5 1 'x;"
+     "d 4300 0 0 'moved.txt",
+     {{0, 5}, {0, -1}, {0, 1}, {0, -1, 0x20}},
+     nullptr,
+     {{"moved.txt", "x123456789"}}},
+    {"a deleted file's attributes go with it",
+     "d 4301 0 6 'data.txt;d 4100 0 0 'data.txt;j 'data.txt;d 5600 0 0 "
+     "'ro.txt;d 4300 0 0 'data.txt",
+     {{0, -1}, {0, -1}, {0, -1}, {0, -1, 1}}},
     {"device information",
      "d 4400 0 0;d 4400 1 0;d 4400 2 0;d 3D00 0 0 'data.txt;d 4400 5 0;"
      "d 4400 9 0",
@@ -241,6 +358,44 @@ const DosCase kDosCases[] = {
 };
 
 void PrintTo(const DosCase &c, std::ostream *os) { *os << c.script; }
+
+// What a setup program does to CONFIG.SYS, read-only, hidden and system:
+// the attributes given at the start, a new file renamed into its place and
+// given the old one's, and the attributes of every file touched at the end.
+TEST(DosAttributes, GivenAtTheStartAndReportedAtTheEnd) {
+  TempDir dir;
+  WriteFile(dir / "config.sys", "FILES=20\r\n");
+  mkdir((dir / "sub").c_str(), 0755);
+  WriteFile(dir / "sub/X.TXT", "");
+  WriteFile(dir / "other.txt", "");
+  Config config;
+  config.DriveC = dir.path();
+  config.Attributes = {{"C:\\CONFIG.SYS", 0x07}, {"c:\\sub\\x.txt", 0x20}};
+  ScriptRun given =
+      RunScript(config, "d 4300 0 0 'config.sys;d 3D01 0 0 'config.sys");
+  std::vector<Call> read = Calls(given.result.Stderr);
+  ASSERT_EQ(read.size(), 2u) << given.result.Stderr;
+  EXPECT_EQ(read[0].cx, 0x07u) << "read-only, hidden, system";
+  EXPECT_EQ(read[1].cf * 0x100 + read[1].ax, 0x105u) << "no write: read-only";
+  ScriptRun run = RunScript(
+      config, "d 3C00 0 0 'new.tmp;j 'config.z00;d 5600 0 0 'config.sys;j "
+              "'config.sys;d 5600 0 0 'new.tmp;d 4301 0 7 'config.sys");
+  ASSERT_EQ(OutcomeName(run.result.Outcome), "Exited") << run.result.Message;
+  ASSERT_EQ(Calls(run.result.Stderr).size(), 4u) << run.result.Stderr;
+  for (const Call &call : Calls(run.result.Stderr))
+    EXPECT_EQ(call.cf, 0) << run.result.Stderr;
+  std::string report;
+  for (const k6emu::FileAttributes &file : run.result.Attributes)
+    report += file.Path + "=" + std::to_string(file.Attributes) + " ";
+  EXPECT_EQ(report, "C:\\CONFIG.SYS=7 C:\\CONFIG.Z00=7 C:\\SUB\\X.TXT=32 ");
+  EXPECT_EQ(ReadFile(dir / "config.z00"), "FILES=20\r\n");
+
+  config.Attributes = {{"C:\\NONE.SYS", 0x01}};
+  Result missing = RunScript(config, "").result;
+  EXPECT_EQ(OutcomeName(missing.Outcome), "LoadError");
+  EXPECT_NE(missing.Message.find("C:\\NONE.SYS"), std::string::npos)
+      << missing.Message;
+}
 
 INSTANTIATE_TEST_SUITE_P(Int21, Dos, ::testing::ValuesIn(kDosCases),
                          [](const auto &info) {

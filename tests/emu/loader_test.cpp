@@ -75,6 +75,38 @@ INSTANTIATE_TEST_SUITE_P(ComAndComLikeMz, Loading,
                          ::testing::Values("entry.com", "entry.exe"),
                          [](const auto &info) { return Safe(info.param); });
 
+// The path after the environment is the program's own below C:\, in upper
+// case as EXEC gives it, whatever the current directory; a program outside
+// C:'s folder counts as one in its root.
+TEST(LoadingEnvironment, EndsInTheProgramsDosPath) {
+  struct Case {
+    const char *host; // below C:'s folder
+    const char *dos;
+  };
+  const Case cases[] = {
+      {"entry.com", "C:\\ENTRY.COM"},
+      {"zarmo/Entry.com", "C:\\ZARMO\\ENTRY.COM"},
+      {"a/bb/LongFileName.com", "C:\\A\\BB\\LONGFILE.COM"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.host);
+    TempDir dir;
+    std::string host = dir / c.host;
+    std::filesystem::create_directories(
+        std::filesystem::path(host).parent_path());
+    WriteFile(host, ReadFile(Fixture("entry.com")));
+    mkdir((dir / "sub").c_str(), 0755);
+    Config config;
+    config.DriveC = dir.path();
+    config.CurrentDir = dir / "sub";
+    Result result = k6emu::Run(config, host, "");
+    ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
+    std::string env = ParseEntry(result.Stdout).env;
+    std::string tail = std::string("\x01\0", 2) + c.dos + '\0';
+    EXPECT_NE(env.find(tail), std::string::npos) << env;
+  }
+}
+
 TEST(LoadingTail, IsCutTo126Bytes) {
   Result result = RunFixture("entry.com", std::string(200, 'x'));
   ASSERT_EQ(OutcomeName(result.Outcome), "Exited") << result.Message;
