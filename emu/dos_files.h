@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/machine.h"
+#include "emu/config.h"
 
 namespace k6emu {
 namespace detail {
@@ -113,6 +113,14 @@ private:
   // given attributes, created, written or renamed.
   std::map<std::string, uint8_t> attributes_;
 };
+
+// The DOS error a program meets for a host error (errno).
+uint16_t FromErrno(int error);
+
+// The canonical form of a host path, so that ".." can stop at C:\ and a
+// file below C:\ has one DOS path; a path that does not exist stays as
+// given.
+std::string Canonical(const std::string &folder);
 
 // DOS's 8.3 form of one path component, upper case ("zarmowin.exe" ->
 // "ZARMOWIN.EXE", "longfilename.text" -> "LONGFILE.TEX").
