@@ -9,36 +9,12 @@ namespace k6emu {
 
 namespace detail {
 
-const char *ExceptionName(uint32_t vector) {
-  static const char *const kNames[] = {"#DE (divide error)",
-                                       "#DB (debug)",
-                                       "NMI",
-                                       "#BP (breakpoint)",
-                                       "#OF (overflow)",
-                                       "#BR (bound range)",
-                                       "#UD (invalid opcode)",
-                                       "#NM (no math coprocessor)",
-                                       "#DF (double fault)",
-                                       "coprocessor segment overrun",
-                                       "#TS (invalid TSS)",
-                                       "#NP (segment not present)",
-                                       "#SS (stack fault)",
-                                       "#GP (general protection)",
-                                       "#PF (page fault)",
-                                       "exception 15",
-                                       "#MF (x87 error)",
-                                       "#AC (alignment check)",
-                                       "#MC (machine check)",
-                                       "#XM (SIMD exception)"};
-  return vector < sizeof kNames / sizeof *kNames ? kNames[vector] : "exception";
-}
-
 Machine::Machine(const Config &config)
     : Engine(config),
       files_(config.DriveC, config.CurrentDir, config.MaxHandles,
              config.DiskFree, config.WriteFailAt),
       memory_(*this), power_(*this, config), clocks_(*this, config),
-      vcpi_(*this, config) {
+      vcpi_(*this, config), processor_(*this, config, power_, clocks_, vcpi_) {
   result_.Time = config.Time;
 }
 
@@ -48,28 +24,6 @@ std::string Machine::Where(uint32_t linear) const {
   uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
   uint16_t ip = uint16_t(linear - (uint32_t(cs) << 4));
   return Hex(cs, 4) + ":" + Hex(ip, 4);
-}
-
-std::string Machine::CpuText() const {
-  const Cpu &cpu = config_.Cpu;
-  if (cpu.Is386)
-    return "a 386";
-  if (!cpu.HasCpuid)
-    return "a processor without CPUID";
-  return cpu.Vendor + " family " + std::to_string(cpu.Family) + " model " +
-         std::to_string(cpu.Model);
-}
-
-// A fault at linear: in protected mode the client's IDT takes it, in real
-// and virtual-8086 mode it ends the run.
-void Machine::Fault(uint32_t vector, uint32_t linear, const std::string &why) {
-  if (mode_ == CpuMode::Protected) {
-    vcpi_.Raise(vector, VcpiServer::Event::Fault, linear, why);
-    return;
-  }
-  Stop(Outcome::CpuFault, std::string("CPU fault ") + ExceptionName(vector) +
-                              " at " + Where(linear) +
-                              (why.empty() ? "" : ": " + why));
 }
 
 uint32_t Machine::In(uint32_t port, int size) {
@@ -157,8 +111,7 @@ bool Machine::Execute(uint32_t begin) {
     resumeAt_ = UINT32_MAX;
     error = uc_emu_start(uc_, at, UINT64_MAX, 0, 0);
   }
-  if (pending_ != Pending::None)
-    ApplyPending();
+  processor_.Catch();
   if (returned_ && !stopped_)
     return true;
   if (!stopped_)
@@ -173,17 +126,19 @@ void Machine::EngineError(uc_err error) {
                                                        : "write to";
   switch (error) {
   case UC_ERR_INSN_INVALID:
-    Fault(6, last_,
-          "bytes " + Hex(mem_[last_], 2) + " " + Hex(mem_[last_ + 1], 2));
+    processor_.Fault(6, last_,
+                     "bytes " + Hex(mem_[last_], 2) + " " +
+                         Hex(mem_[last_ + 1], 2));
     break;
   case UC_ERR_READ_UNMAPPED:
   case UC_ERR_WRITE_UNMAPPED:
   case UC_ERR_FETCH_UNMAPPED: {
     bool paged = mode_ == CpuMode::Protected;
-    Fault(paged ? 14 : 13, last_,
-          std::string(access) + " linear 0x" + Hex(unmappedAddress_, 8) +
-              (paged ? ", outside the machine's memory"
-                     : ", beyond a real-mode segment's 64 KiB limit"));
+    processor_.Fault(
+        paged ? 14 : 13, last_,
+        std::string(access) + " linear 0x" + Hex(unmappedAddress_, 8) +
+            (paged ? ", outside the machine's memory"
+                   : ", beyond a real-mode segment's 64 KiB limit"));
     break;
   }
   default:

@@ -42,6 +42,7 @@
 #include "emu/engine.h"
 #include "emu/machine.h"
 #include "emu/power.h"
+#include "emu/processor.h"
 #include "emu/vcpi.h"
 
 namespace k6emu {
@@ -55,20 +56,6 @@ public:
   Result RunDevice(const std::string &driverPath, const std::string &arguments);
 
 private:
-  enum class Pending {
-    None,
-    Rdmsr,
-    StuckFlags,
-    SmswRegister,
-    SmswMemory,
-    Rdtsc
-  };
-  struct Decoded {
-    unsigned length = 0; // prefix bytes
-    bool op32 = false, addr32 = false, rep = false;
-    int segment = -1;
-  };
-
   // Hooks.
   static void OnCode(uc_engine *, uint64_t address, uint32_t, void *self) {
     static_cast<Machine *>(self)->Code(uint32_t(address));
@@ -84,7 +71,7 @@ private:
     static_cast<Machine *>(self)->Out(port, size, value);
   }
   static int OnCpuid(uc_engine *, void *self) {
-    static_cast<Machine *>(self)->Cpuid();
+    static_cast<Machine *>(self)->processor_.Cpuid();
     return 1; // the hook's result replaces the instruction's
   }
   static bool OnUnmapped(uc_engine *, uc_mem_type type, uint64_t address, int,
@@ -95,16 +82,9 @@ private:
     return false;
   }
 
-  // CPU (cpu.cpp).
+  // The code hook and the interrupts that reach the machine (cpu.cpp).
   void Code(uint32_t address);
-  void Inspect(uint32_t address, const Decoded &decoded);
-  uint32_t EffectiveAddress(const uint8_t *modrm, const Decoded &decoded) const;
-  void ApplyPending();
-  CpuMode ReadMode() const;
   void Interrupt(uint32_t vector);
-  void Cpuid();
-  bool HasCpuid() const { return config_.Cpu.HasCpuid && !config_.Cpu.Is386; }
-  bool Missing386(uint32_t address, const uint8_t *op);
 
   // The ports: the clocks' go to them, every other to the power block.
   uint32_t In(uint32_t port, int size);
@@ -172,8 +152,6 @@ private:
                : DefaultVector(number);
   }
   std::string Where(uint32_t linear) const override;
-  std::string CpuText() const;
-  void Fault(uint32_t vector, uint32_t linear, const std::string &why);
   void Exit(int code);
 
   DosFiles files_;
@@ -181,17 +159,10 @@ private:
   PowerBlock power_;
   Clocks clocks_;
   VcpiServer vcpi_;
+  Processor processor_;
 
   // An interrupt taken between two instructions goes on at resumeAt_.
   uint32_t resumeAt_ = UINT32_MAX;
-  uint64_t tscRead_ = 0; // RDTSC's value, for its fix-up
-
-  Pending pending_ = Pending::None;
-  uint32_t pendingMsr_ = 0;
-  unsigned smswRegister_ = 0;
-  bool smswWide_ = false;
-  uint32_t smswAt_ = 0;
-
   unsigned consoleReads_ = 0;
   size_t nextLine_ = 0;
   std::string consoleRest_; // the part of a typed line not yet read
