@@ -88,16 +88,16 @@ void Machine::Interrupt(uint32_t vector) {
       (handler != OwnVector(number) || Clocks::RomVector(number))) {
     // The program hooked this vector, or the ROM serves it: a real
     // interrupt.
-    Deliver(handler, uint16_t(Reg(UC_X86_REG_CS)),
-            uint16_t(Reg(UC_X86_REG_IP)));
+    processor_.Deliver(handler, uint16_t(Reg(UC_X86_REG_CS)),
+                       uint16_t(Reg(UC_X86_REG_IP)));
     return;
   }
   switch (number) {
   case 0x20:
-    Terminate(0);
+    dos_.Terminate(0);
     return;
   case 0x21:
-    Dos();
+    dos_.Call();
     return;
   case 0x2F:
     if (mode_ == CpuMode::Virtual86 && Reg(UC_X86_REG_AX) == 0x1600) {

@@ -186,7 +186,7 @@ Result Machine::RunDevice(const std::string &driverPath,
   if (!LoadDriver(driverPath, arguments, &image))
     return result_;
   AddHooks();
-  driverInit_ = true;
+  dos_.EnterDriverInit();
   uint16_t strategy = uint16_t(image[6] | image[7] << 8);
   uint16_t interrupt = uint16_t(image[8] | image[9] << 8);
   if (CallDriver("strategy", strategy) && CallDriver("interrupt", interrupt))

@@ -1,61 +1,44 @@
-// DOS on the emulated machine: the INT 21h functions programs use, the
-// console with its scripted input and Ctrl-Break, and interrupt delivery
-// to a program's own handlers. Files go through DosFiles.
-#include "emu/machine_impl.h"
+// DOS on the emulated machine (emu/dos_services.h): the INT 21h functions
+// programs use and the console with its scripted input and Ctrl-Break.
+#include "emu/dos_services.h"
 
 #include <memory>
 
 namespace k6emu {
 namespace detail {
 
-void Machine::Deliver(uint32_t handler, uint16_t returnCs, uint16_t returnIp) {
-  uint16_t ss = uint16_t(Reg(UC_X86_REG_SS));
-  uint16_t sp = uint16_t(Reg(UC_X86_REG_SP));
-  uint32_t flags = Reg(UC_X86_REG_EFLAGS);
-  const uint16_t frame[3] = {uint16_t(flags), returnCs, returnIp};
-  for (uint16_t word : frame) {
-    sp = uint16_t(sp - 2);
-    PutWord(Linear(ss, sp), word);
-  }
-  SetReg(UC_X86_REG_SP, sp);
-  SetReg(UC_X86_REG_EFLAGS, flags & ~0x300u); // IF and TF clear
-  clocks_.InterruptsOff();
-  SetReg(UC_X86_REG_CS, handler >> 16);
-  SetReg(UC_X86_REG_IP, handler & 0xFFFF);
-}
-
 // INT 20h and 4Ch: DOS frees the program's blocks on the way out, and
 // halts on a chain it finds corrupted.
-void Machine::Terminate(int code) {
+void DosServices::Terminate(int code) {
   std::string why = memory_.Corruption();
   if (!why.empty()) {
-    Stop(Outcome::MemoryFault,
-         "the memory control block chain is corrupted when the program "
-         "ends at " +
-             Where(last_) + ": " + why +
-             "; DOS halts with \"Memory allocation error\"");
+    engine_.Stop(Outcome::MemoryFault,
+                 "the memory control block chain is corrupted when the program "
+                 "ends at " +
+                     engine_.Where(engine_.Current()) + ": " + why +
+                     "; DOS halts with \"Memory allocation error\"");
     return;
   }
-  Exit(code);
+  engine_.Exit(code);
 }
 
 // A size that did not fit comes back in BX, beside the error.
-void Machine::Answer(const DosAnswer &answer) {
+void DosServices::Answer(const DosAnswer &answer) {
   Finish(answer.error, answer.ax);
   if (answer.hasBx)
-    SetReg(UC_X86_REG_BX, answer.bx);
+    engine_.SetReg(UC_X86_REG_BX, answer.bx);
 }
 
-void Machine::Finish(uint16_t error, uint16_t ax) {
-  uint32_t flags = Reg(UC_X86_REG_EFLAGS);
-  SetReg(UC_X86_REG_AX, error ? error : ax);
-  SetReg(UC_X86_REG_EFLAGS, error ? (flags | 1) : (flags & ~1u));
+void DosServices::Finish(uint16_t error, uint16_t ax) {
+  uint32_t flags = engine_.Reg(UC_X86_REG_EFLAGS);
+  engine_.SetReg(UC_X86_REG_AX, error ? error : ax);
+  engine_.SetReg(UC_X86_REG_EFLAGS, error ? (flags | 1) : (flags & ~1u));
 }
 
-std::string Machine::ReadPath(uint32_t linear, bool *ok) const {
+std::string DosServices::ReadPath(uint32_t linear, bool *ok) const {
   std::string path;
   for (uint32_t i = 0; i < 256 && linear + i < kMemorySize; ++i) {
-    char c = char(mem_[linear + i]);
+    char c = char(engine_.Memory()[linear + i]);
     if (c == 0) {
       *ok = true;
       return path;
@@ -68,27 +51,28 @@ std::string Machine::ReadPath(uint32_t linear, bool *ok) const {
 
 // Ctrl-Break at the console read that is due: true if the read must not
 // go on (the break was delivered or ended the run).
-bool Machine::TakeBreak() {
+bool DosServices::TakeBreak() {
   ++consoleReads_;
   if (config_.BreakAtRead == 0 || consoleReads_ != config_.BreakAtRead)
     return false;
-  result_.Stdout += "^C\r\n";
+  engine_.result().Stdout += "^C\r\n";
   consoleRest_.clear();
-  uint32_t handler = Vector(0x23);
-  if (handler == DefaultVector(0x23)) {
-    Stop(Outcome::BreakExit,
-         "Ctrl-Break at console read " + std::to_string(consoleReads_) +
-             "; the program has no INT 23h handler, so DOS ended it");
+  uint32_t handler = engine_.Vector(0x23);
+  if (handler == Engine::DefaultVector(0x23)) {
+    engine_.Stop(Outcome::BreakExit,
+                 "Ctrl-Break at console read " + std::to_string(consoleReads_) +
+                     "; the program has no INT 23h handler, so DOS ended it");
     return true;
   }
   // DOS calls INT 23h as an interrupt whose return address is the INT 21h
   // instruction: a handler that returns with IRET retries the call.
-  uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
-  Deliver(handler, cs, uint16_t(last_ - (uint32_t(cs) << 4)));
+  uint16_t cs = uint16_t(engine_.Reg(UC_X86_REG_CS));
+  processor_.Deliver(handler, cs,
+                     uint16_t(engine_.Current() - (uint32_t(cs) << 4)));
   return true;
 }
 
-void Machine::ConsoleRead(uint16_t count, uint32_t linear) {
+void DosServices::ConsoleRead(uint16_t count, uint32_t linear) {
   if (count == 0) {
     Finish(0, 0);
     return;
@@ -104,62 +88,64 @@ void Machine::ConsoleRead(uint16_t count, uint32_t linear) {
     if (line.size() > 127)
       line.resize(127); // DOS's console line holds 127 characters
     line += "\r\n";
-    result_.Stdout += line; // the echo of what was typed
+    engine_.result().Stdout += line; // the echo of what was typed
     consoleRest_ = line;
   }
   size_t n = std::min<size_t>(count, consoleRest_.size());
-  PutBytes(linear, consoleRest_.data(), n);
+  engine_.PutBytes(linear, consoleRest_.data(), n);
   consoleRest_.erase(0, n);
   Finish(0, uint16_t(n));
 }
 
-void Machine::BufferedInput(uint32_t linear) {
+void DosServices::BufferedInput(uint32_t linear) {
   if (TakeBreak())
     return;
   if (nextLine_ >= config_.InputLines.size()) {
-    Stop(Outcome::Unsupported,
-         "INT 21h AH=0Ah at the end of the scripted input (the console would "
-         "wait forever), at " +
-             Where(last_));
+    engine_.Stop(
+        Outcome::Unsupported,
+        "INT 21h AH=0Ah at the end of the scripted input (the console would "
+        "wait forever), at " +
+            engine_.Where(engine_.Current()));
     return;
   }
   std::string line = config_.InputLines[nextLine_++];
-  uint8_t room = mem_[linear];
+  uint8_t room = engine_.Memory()[linear];
   if (room == 0)
     return;
   if (line.size() > size_t(room - 1))
-    line.resize(room - 1);       // DOS beeps at the extra keys and drops them
-  result_.Stdout += line + "\r"; // Enter echoes CR only
+    line.resize(room - 1); // DOS beeps at the extra keys and drops them
+  engine_.result().Stdout += line + "\r"; // Enter echoes CR only
   uint8_t length = uint8_t(line.size());
-  PutBytes(linear + 1, &length, 1);
+  engine_.PutBytes(linear + 1, &length, 1);
   line += '\r';
-  PutBytes(linear + 2, line.data(), line.size());
+  engine_.PutBytes(linear + 2, line.data(), line.size());
 }
 
 // INT 21h AH=30h as the configured kernel answers it: the version in AL
 // (major) and AH (minor), the OEM number in BH, a serial number of 0 in
 // BL:CX.
-void Machine::Version() {
+void DosServices::Version() {
   static const uint16_t kVersion[] = {0x1606, 0x0A07, 0x0A07};
   static const uint16_t kOem[] = {0xFF00, 0xFD00, 0xFF00};
   int kernel = int(config_.Kernel);
-  SetReg(UC_X86_REG_AX, kVersion[kernel]);
-  SetReg(UC_X86_REG_BX, kOem[kernel]);
-  SetReg(UC_X86_REG_CX, 0);
+  engine_.SetReg(UC_X86_REG_AX, kVersion[kernel]);
+  engine_.SetReg(UC_X86_REG_BX, kOem[kernel]);
+  engine_.SetReg(UC_X86_REG_CX, 0);
 }
 
-void Machine::Dos() {
-  uint16_t ax = uint16_t(Reg(UC_X86_REG_AX));
-  uint16_t bx = uint16_t(Reg(UC_X86_REG_BX));
-  uint16_t cx = uint16_t(Reg(UC_X86_REG_CX));
-  uint16_t dx = uint16_t(Reg(UC_X86_REG_DX));
-  uint16_t ds = uint16_t(Reg(UC_X86_REG_DS));
+void DosServices::Call() {
+  uint16_t ax = uint16_t(engine_.Reg(UC_X86_REG_AX));
+  uint16_t bx = uint16_t(engine_.Reg(UC_X86_REG_BX));
+  uint16_t cx = uint16_t(engine_.Reg(UC_X86_REG_CX));
+  uint16_t dx = uint16_t(engine_.Reg(UC_X86_REG_DX));
+  uint16_t ds = uint16_t(engine_.Reg(UC_X86_REG_DS));
   uint8_t ah = uint8_t(ax >> 8), al = uint8_t(ax);
-  ++result_.DosCalls[ah];
-  uint32_t buffer = Linear(ds, dx);
+  ++engine_.result().DosCalls[ah];
+  uint32_t buffer = Engine::Linear(ds, dx);
   auto unsupported = [&](const std::string &what) {
-    Stop(Outcome::Unsupported,
-         "INT 21h " + what + " not supported, at " + Where(last_));
+    engine_.Stop(Outcome::Unsupported, "INT 21h " + what +
+                                           " not supported, at " +
+                                           engine_.Where(engine_.Current()));
   };
   auto path = [&](bool *ok) {
     std::string text = ReadPath(buffer, ok);
@@ -169,36 +155,39 @@ void Machine::Dos() {
   };
   bool ok = false;
   if (driverInit_ && !((ah >= 0x01 && ah <= 0x0C) || ah == 0x30)) {
-    Stop(Outcome::DeviceFailed,
-         "INT 21h AH=" + Hex(ah, 2) +
-             "h during a driver's INIT, where DOS has only functions 01h-0Ch "
-             "and 30h, at " +
-             Where(last_));
+    engine_.Stop(
+        Outcome::DeviceFailed,
+        "INT 21h AH=" + Hex(ah, 2) +
+            "h during a driver's INIT, where DOS has only functions 01h-0Ch "
+            "and 30h, at " +
+            engine_.Where(engine_.Current()));
     return;
   }
   switch (ah) {
   case 0x02:
-    result_.Stdout += char(dx & 0xFF);
-    SetReg(UC_X86_REG_AL, dx & 0xFF);
+    engine_.result().Stdout += char(dx & 0xFF);
+    engine_.SetReg(UC_X86_REG_AL, dx & 0xFF);
     return;
   case 0x09: {
     uint32_t end = buffer;
-    while (end < kMemorySize && end - buffer < 0x10000 && mem_[end] != '$')
+    while (end < kMemorySize && end - buffer < 0x10000 &&
+           engine_.Memory()[end] != '$')
       ++end;
-    result_.Stdout.append(reinterpret_cast<const char *>(mem_ + buffer),
-                          end - buffer);
-    SetReg(UC_X86_REG_AL, '$');
+    engine_.result().Stdout.append(
+        reinterpret_cast<const char *>(engine_.Memory() + buffer),
+        end - buffer);
+    engine_.SetReg(UC_X86_REG_AL, '$');
     return;
   }
   case 0x0A:
     BufferedInput(buffer);
     return;
   case 0x19:
-    SetReg(UC_X86_REG_AL, 2); // C:, the machine's only drive
+    engine_.SetReg(UC_X86_REG_AL, 2); // C:, the machine's only drive
     return;
   case 0x25:
-    PutWord(al * 4u, dx);
-    PutWord(al * 4u + 2, ds);
+    engine_.PutWord(al * 4u, dx);
+    engine_.PutWord(al * 4u + 2, ds);
     return;
   case 0x30:
     Version();
@@ -208,11 +197,11 @@ void Machine::Dos() {
       unsupported("AX=" + Hex(ax, 4) + "h");
       return;
     }
-    SetReg(UC_X86_REG_DL, config_.BootDrive - 'A' + 1);
+    engine_.SetReg(UC_X86_REG_DL, config_.BootDrive - 'A' + 1);
     return;
   case 0x35:
-    SetReg(UC_X86_REG_BX, Word(al * 4u));
-    SetReg(UC_X86_REG_ES, Word(al * 4u + 2));
+    engine_.SetReg(UC_X86_REG_BX, engine_.Word(al * 4u));
+    engine_.SetReg(UC_X86_REG_ES, engine_.Word(al * 4u + 2));
     return;
   case 0x3C:
   case 0x3D: {
@@ -238,7 +227,7 @@ void Machine::Dos() {
     uint16_t done = 0;
     uint16_t error = files_.Read(bx, data.get(), cx, &done);
     if (!error)
-      PutBytes(buffer, data.get(), done);
+      engine_.PutBytes(buffer, data.get(), done);
     Finish(error, done);
     return;
   }
@@ -247,13 +236,15 @@ void Machine::Dos() {
         std::min<uint32_t>(cx, kMemorySize - std::min(buffer, kMemorySize));
     DosFiles::Kind kind = files_.KindOf(bx);
     if (kind == DosFiles::Kind::Console) {
-      (bx == 2 ? result_.Stderr : result_.Stdout)
-          .append(reinterpret_cast<const char *>(mem_ + buffer), count);
+      (bx == 2 ? engine_.result().Stderr : engine_.result().Stdout)
+          .append(reinterpret_cast<const char *>(engine_.Memory() + buffer),
+                  count);
       Finish(0, uint16_t(count));
       return;
     }
     uint16_t done = 0;
-    uint16_t error = files_.Write(bx, mem_ + buffer, uint16_t(count), &done);
+    uint16_t error =
+        files_.Write(bx, engine_.Memory() + buffer, uint16_t(count), &done);
     Finish(error, done);
     return;
   }
@@ -268,7 +259,7 @@ void Machine::Dos() {
     uint16_t error = files_.Seek(bx, al, uint32_t(cx) << 16 | dx, &position);
     Finish(error, uint16_t(position));
     if (!error)
-      SetReg(UC_X86_REG_DX, position >> 16);
+      engine_.SetReg(UC_X86_REG_DX, position >> 16);
     return;
   }
   case 0x43: {
@@ -284,7 +275,7 @@ void Machine::Dos() {
       uint16_t error = files_.GetAttributes(name, &attributes);
       Finish(error, ax);
       if (!error)
-        SetReg(UC_X86_REG_CX, attributes);
+        engine_.SetReg(UC_X86_REG_CX, attributes);
     } else {
       Finish(files_.SetAttributes(name, cx), ax);
     }
@@ -299,7 +290,7 @@ void Machine::Dos() {
     uint16_t error = files_.DeviceInfo(bx, &info);
     Finish(error, info);
     if (!error)
-      SetReg(UC_X86_REG_DX, info);
+      engine_.SetReg(UC_X86_REG_DX, info);
     return;
   }
   case 0x47: {
@@ -309,8 +300,8 @@ void Machine::Dos() {
       return;
     }
     std::string folder = files_.CurrentDirectory();
-    uint32_t at = Linear(ds, uint16_t(Reg(UC_X86_REG_SI)));
-    PutBytes(at, folder.c_str(), folder.size() + 1);
+    uint32_t at = Engine::Linear(ds, uint16_t(engine_.Reg(UC_X86_REG_SI)));
+    engine_.PutBytes(at, folder.c_str(), folder.size() + 1);
     Finish(0, 0x0100); // MS-DOS leaves 0100h in AX
     return;
   }
@@ -318,10 +309,10 @@ void Machine::Dos() {
     Answer(memory_.Allocate(bx));
     return;
   case 0x49:
-    Answer(memory_.FreeBlock(uint16_t(Reg(UC_X86_REG_ES))));
+    Answer(memory_.FreeBlock(uint16_t(engine_.Reg(UC_X86_REG_ES))));
     return;
   case 0x4A:
-    Answer(memory_.Resize(uint16_t(Reg(UC_X86_REG_ES)), bx));
+    Answer(memory_.Resize(uint16_t(engine_.Reg(UC_X86_REG_ES)), bx));
     return;
   case 0x4C:
     Terminate(al);
@@ -330,8 +321,9 @@ void Machine::Dos() {
     std::string from = path(&ok);
     if (!ok)
       return;
-    uint16_t es = uint16_t(Reg(UC_X86_REG_ES));
-    std::string to = ReadPath(Linear(es, uint16_t(Reg(UC_X86_REG_DI))), &ok);
+    uint16_t es = uint16_t(engine_.Reg(UC_X86_REG_ES));
+    std::string to =
+        ReadPath(Engine::Linear(es, uint16_t(engine_.Reg(UC_X86_REG_DI))), &ok);
     Finish(ok ? files_.Rename(from, to) : uint16_t(kPathNotFound), ax);
     return;
   }

@@ -169,6 +169,15 @@ public:
   uint32_t Vector(uint8_t number) const {
     return uint32_t(Word(number * 4u)) | uint32_t(Word(number * 4u + 2)) << 16;
   }
+  static uint32_t DefaultVector(uint8_t number) {
+    return uint32_t(kStubSegment) << 16 | (number * 8u);
+  }
+  // The vector the machine itself serves: its stub, or the EMS driver's.
+  uint32_t OwnVector(uint8_t number) const {
+    return number == 0x67 && layout_.emm
+               ? uint32_t(kEmmSegment) << 16 | kEmmEntry
+               : DefaultVector(number);
+  }
   const Config &config() const { return config_; }
   const Layout &layout() const { return layout_; }
   uc_engine *Unicorn() const { return uc_; }
@@ -194,6 +203,13 @@ public:
   // Ends the run with outcome and message; the engine stops before the
   // current instruction runs.
   void Stop(Outcome outcome, const std::string &message);
+  // The program's exit with code, unless the run ended before.
+  void Exit(int code) {
+    if (stopped_)
+      return;
+    result_.ExitCode = code;
+    Stop(Outcome::Exited, "");
+  }
   // An address as a message shows it: CS:IP, or CS:EIP in protected mode.
   virtual std::string Where(uint32_t linear) const = 0;
 

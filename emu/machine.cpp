@@ -14,7 +14,8 @@ Machine::Machine(const Config &config)
       files_(config.DriveC, config.CurrentDir, config.MaxHandles,
              config.DiskFree, config.WriteFailAt),
       memory_(*this), power_(*this, config), clocks_(*this, config),
-      vcpi_(*this, config), processor_(*this, config, power_, clocks_, vcpi_) {
+      vcpi_(*this, config), processor_(*this, config, power_, clocks_, vcpi_),
+      dos_(*this, config, files_, memory_, processor_) {
   result_.Time = config.Time;
 }
 
@@ -61,17 +62,10 @@ bool Machine::Irq(uint32_t address) {
     return false;
   uint32_t handler = Vector(0x08);
   uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
-  Deliver(handler, cs, uint16_t(address - (uint32_t(cs) << 4)));
+  processor_.Deliver(handler, cs, uint16_t(address - (uint32_t(cs) << 4)));
   resumeAt_ = Linear(uint16_t(handler >> 16), uint16_t(handler));
   uc_emu_stop(uc_);
   return true;
-}
-
-void Machine::Exit(int code) {
-  if (stopped_)
-    return;
-  result_.ExitCode = code;
-  Stop(Outcome::Exited, "");
 }
 
 void Machine::AddHooks() {

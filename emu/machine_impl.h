@@ -39,6 +39,7 @@
 #include "emu/clocks.h"
 #include "emu/dos_files.h"
 #include "emu/dos_memory.h"
+#include "emu/dos_services.h"
 #include "emu/engine.h"
 #include "emu/machine.h"
 #include "emu/power.h"
@@ -94,16 +95,6 @@ private:
   // IRET.
   bool Irq(uint32_t address);
 
-  // DOS (dos_services.cpp).
-  void Dos();
-  void Version();
-  void ConsoleRead(uint16_t count, uint32_t linear);
-  void BufferedInput(uint32_t linear);
-  bool TakeBreak();
-  void Deliver(uint32_t vector, uint16_t returnCs, uint16_t returnIp);
-  void Finish(uint16_t error, uint16_t ax);
-  std::string ReadPath(uint32_t linear, bool *ok) const;
-
   // Loading (loader.cpp): the machine, then what runs on it.
   bool Load(const std::string &programPath, const std::string &tail);
   bool CheckFolders();
@@ -117,11 +108,6 @@ private:
   void PutPsp(uint16_t top, const std::string &tail);
   void Enter(uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp);
   bool Fail(Outcome outcome, const std::string &message);
-
-  // DOS's end of a program: it halts on a chain the program corrupted.
-  void Terminate(int code);
-  // Finishes an INT 21h call with the memory part's answer.
-  void Answer(const DosAnswer &answer);
 
   // The upper memory block (upper_memory.cpp).
   bool CheckLoadHigh();
@@ -141,18 +127,7 @@ private:
   bool Execute(uint32_t begin);
   void EngineError(uc_err error);
 
-  // State helpers.
-  static uint32_t DefaultVector(uint8_t number) {
-    return uint32_t(kStubSegment) << 16 | (number * 8u);
-  }
-  // The vector the machine itself serves: its stub, or the EMS driver's.
-  uint32_t OwnVector(uint8_t number) const {
-    return number == 0x67 && layout_.emm
-               ? uint32_t(kEmmSegment) << 16 | kEmmEntry
-               : DefaultVector(number);
-  }
   std::string Where(uint32_t linear) const override;
-  void Exit(int code);
 
   DosFiles files_;
   DosMemory memory_;
@@ -160,13 +135,10 @@ private:
   Clocks clocks_;
   VcpiServer vcpi_;
   Processor processor_;
+  DosServices dos_;
 
   // An interrupt taken between two instructions goes on at resumeAt_.
   uint32_t resumeAt_ = UINT32_MAX;
-  unsigned consoleReads_ = 0;
-  size_t nextLine_ = 0;
-  std::string consoleRest_; // the part of a typed line not yet read
-
   uint64_t unmappedAddress_ = 0;
   int unmappedType_ = -1;
   uint32_t entry_ = 0;

@@ -41,6 +41,25 @@ const char *ExceptionName(uint32_t vector) {
   return vector < sizeof kNames / sizeof *kNames ? kNames[vector] : "exception";
 }
 
+// A real-mode interrupt pushes FLAGS, CS and IP and clears IF and TF, as
+// the processor delivers one.
+void Processor::Deliver(uint32_t handler, uint16_t returnCs,
+                        uint16_t returnIp) {
+  uint16_t ss = uint16_t(engine_.Reg(UC_X86_REG_SS));
+  uint16_t sp = uint16_t(engine_.Reg(UC_X86_REG_SP));
+  uint32_t flags = engine_.Reg(UC_X86_REG_EFLAGS);
+  const uint16_t frame[3] = {uint16_t(flags), returnCs, returnIp};
+  for (uint16_t word : frame) {
+    sp = uint16_t(sp - 2);
+    engine_.PutWord(Engine::Linear(ss, sp), word);
+  }
+  engine_.SetReg(UC_X86_REG_SP, sp);
+  engine_.SetReg(UC_X86_REG_EFLAGS, flags & ~0x300u); // IF and TF clear
+  clocks_.InterruptsOff();
+  engine_.SetReg(UC_X86_REG_CS, handler >> 16);
+  engine_.SetReg(UC_X86_REG_IP, handler & 0xFFFF);
+}
+
 // The processor as a message names it, by the identity CPUID gives.
 std::string Processor::CpuText() const {
   const Cpu &cpu = config_.Cpu;

@@ -46,6 +46,9 @@ public:
     if (pending_ != Pending::None)
       ApplyPending();
   }
+  // A real-mode interrupt to the handler at SEG << 16 | OFF, returning to
+  // returnCs:returnIp.
+  void Deliver(uint32_t handler, uint16_t returnCs, uint16_t returnIp);
   // CPUID's leaves, from Config::Cpu.
   void Cpuid();
   // An exception at linear: in protected mode the client's IDT takes it,
