@@ -64,6 +64,12 @@ enum class DeviceForm {
   FreeDos,   // the line upper-cased, then a blank, CR, LF and NUL
 };
 
+// The text after DEVICE= as a kernel of this form builds it from the
+// driver's DOS path (e.g. C:\ZARMOINI.SYS) and its arguments as written (a
+// blank first, as for a command tail; empty for none).
+std::string DeviceText(DeviceForm form, const std::string &path,
+                       const std::string &arguments);
+
 // A VCPI call that the server refuses with AH=80h.
 enum class VcpiFailure : uint8_t { None, De01, De0c };
 

@@ -24,14 +24,8 @@ void Machine::Code(uint32_t address) {
                             "jump through a null vector");
     return;
   }
-  if (returnAt_ != UINT32_MAX) { // a driver routine runs
-    if (address == returnAt_) {
-      returned_ = true;
-      uc_emu_stop(uc_);
-      return;
-    }
-    TrackStack();
-  }
+  if (!driver_.Step(address))
+    return;
   const uint8_t *code = mem_ + address;
   Decoded decoded;
   bool inspect = Decode(code, &decoded);

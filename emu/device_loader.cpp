@@ -1,10 +1,7 @@
-// Loading a config.sys driver instead of a program: DOS's part of a
-// DEVICE= line. The image goes to offset 0 of a paragraph unrelocated, the
-// INIT request and the line's text go to DOS's own segment, and DOS
-// far-calls the strategy routine with ES:BX at the request, then the
-// interrupt routine. What the driver leaves in the request decides what
-// DOS keeps of it.
-#include "emu/machine_impl.h"
+// The driver loader (emu/device_loader.h): the image and its INIT request,
+// the far calls to its two routines, and DOS's verdict on what it left.
+#include "emu/device_loader.h"
+
 #include "emu/vcpi_tables.h"
 
 #include <ctype.h>
@@ -30,85 +27,75 @@ const char *const kSegmentNames[6] = {"CS", "DS", "ES", "SS", "FS", "GS"};
 
 } // namespace
 
-bool Machine::LoadDriver(const std::string &driverPath,
-                         const std::string &arguments,
-                         std::vector<uint8_t> *image) {
-  if (!CheckFolders() || !GiveAttributes() || !CheckLoadHigh() ||
-      !ReadImage(driverPath, 0xFFF0, image) || !StartEngine())
-    return false;
-  if (image->size() < 18)
-    return Fail(Outcome::LoadError,
-                driverPath + " is too short for a device header");
+// The driver owns its image and its memory up to the end address, which
+// holds what DOS leaves there; on DOS's side the request and the stack.
+std::string DriverLoader::Place(const std::string &driverPath,
+                                const std::string &arguments,
+                                const std::vector<uint8_t> &image) {
+  if (image.size() < 18)
+    return driverPath + " is too short for a device header";
   std::string text =
       DeviceText(config_.DeviceForm, files_.DosPath(driverPath), arguments);
   if (text.size() > size_t(kStub - kText))
-    return Fail(Outcome::LoadError, "the DEVICE= text is too long");
-  uint32_t load = Linear(layout_.loadSegment, 0);
-  memcpy(mem_ + load, image->data(), image->size());
-  memcpy(mem_ + Linear(kDosSegment, kText), text.data(), text.size());
+    return "the DEVICE= text is too long";
+  uint32_t load = Engine::Linear(engine_.layout().loadSegment, 0);
+  memcpy(engine_.Memory() + load, image.data(), image.size());
+  memcpy(engine_.Memory() + Engine::Linear(kDosSegment, kText), text.data(),
+         text.size());
 
-  // The driver owns its image and its memory up to the end address, which
-  // holds what DOS leaves there; on DOS's side the request and the stack.
   uint32_t deviceEnd = config_.DeviceEnd != kDefaultDeviceEnd
                            ? config_.DeviceEnd
-                           : uint32_t(layout_.memoryTop) << 16;
+                           : uint32_t(engine_.layout().memoryTop) << 16;
   memory_.SetDriverEnd(deviceEnd);
-  uint32_t end = Linear(uint16_t(deviceEnd >> 16), uint16_t(deviceEnd));
-  uint32_t imageEnd = load + uint32_t(image->size());
+  uint32_t end = Engine::Linear(uint16_t(deviceEnd >> 16), uint16_t(deviceEnd));
+  uint32_t imageEnd = load + uint32_t(image.size());
   memory_.Fill(imageEnd, end);
   memory_.Own(load, std::max(imageEnd, end));
-  memory_.Own(Linear(kDosSegment, kRequest),
-              Linear(kDosSegment, kRequestLength));
-  memory_.Own(Linear(kDosSegment, kStack), Linear(kDosSegment, kStackTop));
+  memory_.Own(Engine::Linear(kDosSegment, kRequest),
+              Engine::Linear(kDosSegment, kRequestLength));
+  memory_.Own(Engine::Linear(kDosSegment, kStack),
+              Engine::Linear(kDosSegment, kStackTop));
   memory_.UpdateOwned();
 
-  uint32_t request = Linear(kDosSegment, kRequest);
-  mem_[request] = kRequestLength; // command 00h (INIT), the rest 0
+  uint32_t request = Engine::Linear(kDosSegment, kRequest);
+  engine_.Memory()[request] = kRequestLength; // command 00h (INIT), the rest 0
   // In: the end of the memory the driver may use, and the text.
-  PutWord(request + 0x0E, uint16_t(deviceEnd));
-  PutWord(request + 0x10, uint16_t(deviceEnd >> 16));
-  PutWord(request + 0x12, kText);
-  PutWord(request + 0x14, kDosSegment);
-  mem_[request + 0x16] = 3; // D:, the first free drive
-  return true;
+  engine_.PutWord(request + 0x0E, uint16_t(deviceEnd));
+  engine_.PutWord(request + 0x10, uint16_t(deviceEnd >> 16));
+  engine_.PutWord(request + 0x12, kText);
+  engine_.PutWord(request + 0x14, kDosSegment);
+  engine_.Memory()[request + 0x16] = 3; // D:, the first free drive
+  return "";
 }
 
-// A far call to the routine at offset in the driver, with ES:BX at the
-// request and every other register set apart from its neighbours; false
-// when the run ended inside it. A register that does not come back is
-// noted in broken_. Each call has a stub of its own: unicorn keeps the
-// code it has translated.
-bool Machine::CallDriver(const char *routine, uint16_t offset) {
-  const uint8_t stub[8] = {0x9A,
-                           uint8_t(offset),
-                           uint8_t(offset >> 8),
-                           uint8_t(layout_.loadSegment),
-                           uint8_t(layout_.loadSegment >> 8),
-                           0xF4};
+// Each call has a stub of its own: unicorn keeps the code it has
+// translated.
+uint32_t DriverLoader::Call(uint16_t offset) {
+  uint16_t load = engine_.layout().loadSegment;
+  const uint8_t stub[8] = {
+      0x9A,          uint8_t(offset),    uint8_t(offset >> 8),
+      uint8_t(load), uint8_t(load >> 8), 0xF4};
   uint16_t at = uint16_t(kStub + calls_++ * sizeof stub);
-  PutBytes(Linear(kDosSegment, at), stub, sizeof stub);
-  uint32_t regs[8];
+  engine_.PutBytes(Engine::Linear(kDosSegment, at), stub, sizeof stub);
   for (int i = 0; i < 8; ++i)
-    regs[i] = kJunk[i] << 16 | (0x1111u * (i + 1));
-  regs[3] = kJunk[3] << 16 | kRequest;  // EBX
-  regs[4] = kJunk[4] << 16 | kStackTop; // ESP
+    regs_[i] = kJunk[i] << 16 | (0x1111u * (i + 1));
+  regs_[3] = kJunk[3] << 16 | kRequest;  // EBX
+  regs_[4] = kJunk[4] << 16 | kStackTop; // ESP
   const uint16_t segments[6] = {kDosSegment, kDosSegment, kDosSegment,
                                 kDosSegment, 0x0070,      0x0040};
+  memcpy(segments_, segments, sizeof segments_);
   for (int i = 0; i < 8; ++i)
-    SetReg(kReg32[i], regs[i]);
+    engine_.SetReg(kReg32[i], regs_[i]);
   for (int i = 0; i < 6; ++i)
-    SetReg(kSegments[i], segments[i]);
-  SetReg(UC_X86_REG_EFLAGS, 0x0202);
-  returnAt_ = Linear(kDosSegment, uint16_t(at + 5));
+    engine_.SetReg(kSegments[i], segments_[i]);
+  engine_.SetReg(UC_X86_REG_EFLAGS, 0x0202);
+  returnAt_ = Engine::Linear(kDosSegment, uint16_t(at + 5));
   returned_ = false;
-  if (!Execute(Linear(kDosSegment, at))) {
-    if (result_.Outcome == Outcome::Exited) {
-      result_.Outcome = Outcome::DeviceFailed;
-      result_.Message = std::string("the ") + routine +
-                        " routine ended as a program does (INT 20h)";
-    }
-    return false;
-  }
+  return Engine::Linear(kDosSegment, at);
+}
+
+// A register that does not come back is noted in broken_.
+void DriverLoader::CheckRegisters(const char *routine) {
   auto changed = [&](const char *name, uint32_t before, uint32_t after,
                      int digits) {
     broken_ += std::string(broken_.empty() ? "" : "; ") + "the " + routine +
@@ -116,22 +103,36 @@ bool Machine::CallDriver(const char *routine, uint16_t offset) {
                " to 0x" + Hex(after, digits);
   };
   for (int i = 0; i < 8; ++i)
-    if (Reg(kReg32[i]) != regs[i])
-      changed(kReg32Names[i], regs[i], Reg(kReg32[i]), 8);
+    if (engine_.Reg(kReg32[i]) != regs_[i])
+      changed(kReg32Names[i], regs_[i], engine_.Reg(kReg32[i]), 8);
   for (int i = 0; i < 6; ++i)
-    if (uint16_t(Reg(kSegments[i])) != segments[i])
-      changed(kSegmentNames[i], segments[i], Reg(kSegments[i]), 4);
+    if (uint16_t(engine_.Reg(kSegments[i])) != segments_[i])
+      changed(kSegmentNames[i], segments_[i], engine_.Reg(kSegments[i]), 4);
+}
+
+// The far call's return address ends the routine before the HLT after it
+// runs.
+bool DriverLoader::Step(uint32_t address) {
+  if (returnAt_ == UINT32_MAX)
+    return true;
+  if (address == returnAt_) {
+    returned_ = true;
+    uc_emu_stop(engine_.Unicorn());
+    return false;
+  }
+  TrackStack();
   return true;
 }
 
 // DOS 3.3 and later drop a driver whose break address is its own load
 // address (offset 0); otherwise they keep the memory below the break.
-void Machine::ReadRequest() {
-  uint32_t request = Linear(kDosSegment, kRequest);
-  DeviceInit &device = result_.Device;
-  device.Status = Word(request + 3);
-  device.Units = mem_[request + 0x0D];
-  uint16_t offset = Word(request + 0x0E), segment = Word(request + 0x10);
+void DriverLoader::ReadRequest() {
+  uint32_t request = Engine::Linear(kDosSegment, kRequest);
+  DeviceInit &device = engine_.result().Device;
+  device.Status = engine_.Word(request + 3);
+  device.Units = engine_.Memory()[request + 0x0D];
+  uint16_t offset = engine_.Word(request + 0x0E),
+           segment = engine_.Word(request + 0x10);
   device.BreakAddress = uint32_t(segment) << 16 | offset;
   std::string broken = broken_;
   auto note = [&](const std::string &what) {
@@ -140,8 +141,9 @@ void Machine::ReadRequest() {
   if (!(device.Status & kDone))
     note("the done bit of the status (0x" + Hex(device.Status, 4) +
          ") is clear");
-  uint32_t load = Linear(layout_.loadSegment, 0), end = Linear(segment, offset);
-  if (segment != layout_.loadSegment || offset != 0) {
+  uint32_t load = Engine::Linear(engine_.layout().loadSegment, 0),
+           end = Engine::Linear(segment, offset);
+  if (segment != engine_.layout().loadSegment || offset != 0) {
     if (end < load)
       note("the break address " + Hex(segment, 4) + ":" + Hex(offset, 4) +
            " lies below the load address");
@@ -152,20 +154,23 @@ void Machine::ReadRequest() {
     note("DOS keeps " + std::to_string(device.Resident) +
          " bytes of it resident (break address " + Hex(segment, 4) + ":" +
          Hex(offset, 4) + ")");
-  result_.Outcome =
+  engine_.result().Outcome =
       broken.empty() ? Outcome::DeviceDone : Outcome::DeviceFailed;
-  result_.Message = broken;
+  engine_.result().Message = broken;
 }
 
 // The depth of DOS's stack at each instruction of a driver routine, in any
 // mode: in protected mode SS is a selector whose base may be DOS's segment.
-void Machine::TrackStack() {
-  uint32_t sp = Reg(UC_X86_REG_ESP), base = Reg(UC_X86_REG_SS) << 4;
-  if (mode_ == CpuMode::Protected) {
-    Table gdt = LoadedGdt(uc_);
+void DriverLoader::TrackStack() {
+  uint32_t sp = engine_.Reg(UC_X86_REG_ESP), base = engine_.Reg(UC_X86_REG_SS)
+                                                    << 4;
+  if (engine_.Mode() == CpuMode::Protected) {
+    Table gdt = LoadedGdt(engine_.Unicorn());
     Descriptor stack;
     if (!Inside(gdt.base, gdt.limit + 1u) ||
-        !Lookup(mem_, gdt, uint16_t(Reg(UC_X86_REG_SS)), "", &stack).empty())
+        !Lookup(engine_.Memory(), gdt, uint16_t(engine_.Reg(UC_X86_REG_SS)), "",
+                &stack)
+             .empty())
       return;
     base = stack.base;
     if (!stack.Big())
@@ -178,26 +183,11 @@ void Machine::TrackStack() {
     lowestSp_ = std::min(lowestSp_, uint16_t(offset));
 }
 
-Result Machine::RunDevice(const std::string &driverPath,
-                          const std::string &arguments) {
-  result_.Power = power_.State();
-  result_.Device.LoadSegment = layout_.loadSegment;
-  std::vector<uint8_t> image;
-  if (!LoadDriver(driverPath, arguments, &image))
-    return result_;
-  AddHooks();
-  dos_.EnterDriverInit();
-  uint16_t strategy = uint16_t(image[6] | image[7] << 8);
-  uint16_t interrupt = uint16_t(image[8] | image[9] << 8);
-  if (CallDriver("strategy", strategy) && CallDriver("interrupt", interrupt))
-    ReadRequest();
+// The stack DOS gives a driver is kStackTop bytes deep; what the lowest SP
+// left below it was used.
+void DriverLoader::End() {
   if (lowestSp_ < kStackTop)
-    result_.Device.StackUsed = uint16_t(kStackTop - lowestSp_);
-  clocks_.End();
-  result_.Instructions = count_;
-  result_.Power = power_.State();
-  result_.Attributes = files_.Attributes();
-  return result_;
+    engine_.result().Device.StackUsed = uint16_t(kStackTop - lowestSp_);
 }
 
 } // namespace detail

@@ -15,7 +15,8 @@ Machine::Machine(const Config &config)
              config.DiskFree, config.WriteFailAt),
       memory_(*this), power_(*this, config), clocks_(*this, config),
       vcpi_(*this, config), processor_(*this, config, power_, clocks_, vcpi_),
-      dos_(*this, config, files_, memory_, processor_) {
+      dos_(*this, config, files_, memory_, processor_),
+      driver_(*this, config, files_, memory_) {
   result_.Time = config.Time;
 }
 
@@ -91,8 +92,7 @@ void Machine::AddHooks() {
 
 // Runs from the linear address begin until a hook stops the engine, and on
 // across VCPI switches and interrupts; false when the run is over, with its
-// outcome set. A driver routine that returns to returnAt_ leaves the run going
-// on.
+// outcome set. A driver routine that returns leaves the run going on.
 bool Machine::Execute(uint32_t begin) {
   clocks_.ReadFlag(false);
   uc_err error = uc_emu_start(uc_, begin, UINT64_MAX, 0, 0);
@@ -106,7 +106,7 @@ bool Machine::Execute(uint32_t begin) {
     error = uc_emu_start(uc_, at, UINT64_MAX, 0, 0);
   }
   processor_.Catch();
-  if (returned_ && !stopped_)
+  if (driver_.Returned() && !stopped_)
     return true;
   if (!stopped_)
     EngineError(error);
@@ -158,6 +158,50 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
   result_.Flags = Reg(UC_X86_REG_EFLAGS);
   result_.Attributes = files_.Attributes();
   return result_;
+}
+
+// A driver's run: the machine as for a program, then the driver's image
+// and request, then its two routines, each run to its return.
+Result Machine::RunDevice(const std::string &driverPath,
+                          const std::string &arguments) {
+  result_.Power = power_.State();
+  result_.Device.LoadSegment = layout_.loadSegment;
+  std::vector<uint8_t> image;
+  if (!CheckFolders() || !GiveAttributes() || !CheckLoadHigh() ||
+      !ReadImage(driverPath, 0xFFF0, &image) || !StartEngine())
+    return result_;
+  std::string why = driver_.Place(driverPath, arguments, image);
+  if (!why.empty()) {
+    Fail(Outcome::LoadError, why);
+    return result_;
+  }
+  AddHooks();
+  dos_.EnterDriverInit();
+  uint16_t strategy = uint16_t(image[6] | image[7] << 8);
+  uint16_t interrupt = uint16_t(image[8] | image[9] << 8);
+  if (CallDriver("strategy", strategy) && CallDriver("interrupt", interrupt))
+    driver_.ReadRequest();
+  driver_.End();
+  clocks_.End();
+  result_.Instructions = count_;
+  result_.Power = power_.State();
+  result_.Attributes = files_.Attributes();
+  return result_;
+}
+
+// One routine of the driver; false when the run ended inside it, as a
+// program's INT 20h ends it.
+bool Machine::CallDriver(const char *routine, uint16_t offset) {
+  if (!Execute(driver_.Call(offset))) {
+    if (result_.Outcome == Outcome::Exited) {
+      result_.Outcome = Outcome::DeviceFailed;
+      result_.Message = std::string("the ") + routine +
+                        " routine ended as a program does (INT 20h)";
+    }
+    return false;
+  }
+  driver_.CheckRegisters(routine);
+  return true;
 }
 
 } // namespace detail

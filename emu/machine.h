@@ -28,12 +28,6 @@ Result Run(const Config &config, const std::string &programPath,
 Result LoadDevice(const Config &config, const std::string &driverPath,
                   const std::string &arguments);
 
-// The text after DEVICE= as a kernel of this form builds it from the
-// driver's DOS path (e.g. C:\ZARMOINI.SYS) and its arguments as written (a
-// blank first, as for a command tail; empty for none).
-std::string DeviceText(DeviceForm form, const std::string &path,
-                       const std::string &arguments);
-
 // One line per access, e.g. "OUT   0xFFF8 32 0x0000126A"; one made in
 // protected mode adds its level, e.g. " PM0"; a transition's line ends in
 // its guard, e.g. " IF=0 CD=1 flushed=1".

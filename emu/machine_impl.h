@@ -37,6 +37,7 @@
 #include <unicorn/unicorn.h>
 
 #include "emu/clocks.h"
+#include "emu/device_loader.h"
 #include "emu/dos_files.h"
 #include "emu/dos_memory.h"
 #include "emu/dos_services.h"
@@ -115,12 +116,8 @@ private:
   const uint8_t *PhysicalPage(uint32_t physical, const std::string &what,
                               std::string *why) const;
 
-  // A driver (device_loader.cpp).
-  bool LoadDriver(const std::string &driverPath, const std::string &arguments,
-                  std::vector<uint8_t> *image);
+  // A driver's routine, run by the driver loader's call (machine.cpp).
   bool CallDriver(const char *routine, uint16_t offset);
-  void ReadRequest();
-  void TrackStack();
 
   // The run (machine.cpp).
   void AddHooks();
@@ -136,21 +133,13 @@ private:
   VcpiServer vcpi_;
   Processor processor_;
   DosServices dos_;
+  DriverLoader driver_;
 
   // An interrupt taken between two instructions goes on at resumeAt_.
   uint32_t resumeAt_ = UINT32_MAX;
   uint64_t unmappedAddress_ = 0;
   int unmappedType_ = -1;
   uint32_t entry_ = 0;
-
-  // While a driver routine runs: where its far call returns to, whether it
-  // has, the lowest SP seen on DOS's stack; INT 21h is INIT's subset.
-  uint32_t returnAt_ = UINT32_MAX;
-  bool returned_ = false;
-  uint16_t lowestSp_ = 0xFFFF;
-  bool driverInit_ = false;
-  unsigned calls_ = 0; // driver routines called
-  std::string broken_; // the rules of DOS the driver broke, "; " between
 };
 
 } // namespace detail
