@@ -34,7 +34,9 @@ bool IsPrefix(uint8_t byte) {
 
 namespace {
 
-// Segment override prefixes 26, 2E, 36, 3E, 64, 65.
+// The segment override prefixes, and the registers they name, in the
+// order of Decoded::segment.
+const uint8_t kSegmentPrefix[6] = {0x26, 0x2E, 0x36, 0x3E, 0x64, 0x65};
 const int kSegReg[6] = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
                         UC_X86_REG_DS, UC_X86_REG_FS, UC_X86_REG_GS};
 enum { kEs, kCs, kSs, kDs, kFs, kGs };
@@ -53,6 +55,8 @@ const InspectTable kInspect;
 
 } // namespace
 
+// Only the prefixes the rules need are kept; the last segment override
+// counts, as on the processor.
 bool Decode(const uint8_t *code, Decoded *decoded) {
   if (!kInspect.at[*code])
     return false;
@@ -68,24 +72,10 @@ bool Decode(const uint8_t *code, Decoded *decoded) {
     case 0xF3:
       decoded->rep = true;
       break;
-    case 0x26:
-      decoded->segment = kEs;
-      break;
-    case 0x2E:
-      decoded->segment = kCs;
-      break;
-    case 0x36:
-      decoded->segment = kSs;
-      break;
-    case 0x3E:
-      decoded->segment = kDs;
-      break;
-    case 0x64:
-      decoded->segment = kFs;
-      break;
-    case 0x65:
-      decoded->segment = kGs;
-      break;
+    default:
+      for (int i = 0; i < 6; ++i)
+        if (code[decoded->length] == kSegmentPrefix[i])
+          decoded->segment = i;
     }
     ++decoded->length;
   }
