@@ -1,30 +1,30 @@
-// The emulated PC's inside, shared by the files that implement it:
-//   machine.cpp        the run: hooks, start, end, outcome, trace text
-//   cpu.cpp            the code hook, privileged and probe instructions,
-//                      CPUID, interrupts
-//   engine.cpp         the registers and memory every part reaches
-//   power.cpp          the K6 power-management block behind IN and OUT,
-//                      a part of its own (power.h)
-//   timer.cpp          the clocks: core clock and TSC, the 8254 timer,
-//                      port 61h, IRQ0 at the PIC (timer.h, no unicorn)
-//   clocks.cpp         the machine's side of them, a part of its own
-//                      (clocks.h): the timer's ports, RDTSC's value,
-//                      IRQ0's deadline, the BIOS's INT 08h
-//   dos_services.cpp   INT 21h and the console
-//   dos_files.cpp      the file system and handle table behind INT 21h
-//   loader.cpp         memory, vectors and environment, then the program
-//   device_loader.cpp  a config.sys driver's INIT, instead of a program
-//   vcpi.cpp           the memory manager: INT 2Fh AX=1600h, the EMS
-//                      driver's INT 67h, the VCPI server and its switches
-//   vcpi_checks.cpp    what the server checks in a client's tables and
-//                      far call back (vcpi_tables.h reads the tables)
-//   idt.cpp            interrupts and exceptions in protected mode,
-//                      through the client's IDT, and the NMI of Config::Nmi
-//   dos_memory.cpp     DOS's memory control blocks, INT 21h 48h/49h/4Ah,
-//                      the memory a program owns and the check of writes
-//   upper_memory.cpp   the upper memory block: its pages above 1 MB,
-//                      linear and physical addresses
-// Internal to k6emu; emu/machine.h is the interface.
+// The emulated PC as a composition of parts. Each part is a class that
+// owns its state and reaches the processor's registers and memory through
+// the Engine (engine.h) it is given; it reaches another part only through
+// that part's interface. Machine builds on the Engine, holds the parts and
+// wires them to unicorn's hooks:
+//   processor.h       the processor's rules: privileged and probe
+//                     instructions, CPUID, fix-ups, exceptions
+//                     (processor.cpp, decode.cpp)
+//   power.h           the K6 power-management block behind IN and OUT
+//   clocks.h          the 8254 and its clock as the machine sees them: the
+//                     timer's ports, RDTSC, IRQ0, the BIOS's INT 08h
+//                     (clocks.cpp; the Timer of timer.h knows no unicorn)
+//   dos_memory.h      DOS's memory control blocks, INT 21h 48h-4Ah, the
+//                     memory a program owns and the check of writes
+//   dos_files.h       the file system and handle table behind INT 21h
+//                     (dos_files.cpp, dos_paths.cpp)
+//   dos_services.h    INT 21h, the console, the kernel's answers
+//   vcpi.h            the memory manager and its VCPI server, protected
+//                     mode's deliveries and the NMI (vcpi.cpp,
+//                     vcpi_checks.cpp, idt.cpp; vcpi_tables.h reads the
+//                     descriptor and page tables)
+//   device_loader.h   a config.sys driver's INIT, instead of a program
+// Machine's own files: machine.cpp (the run, the ports, the driver's run,
+// the trace text), cpu.cpp (the code hook and the interrupts that reach the
+// machine), loader.cpp (memory, vectors, environment, then the program)
+// and upper_memory.cpp (the upper memory block's mapping). Internal to
+// k6emu; emu/machine.h is the interface.
 #pragma once
 
 #include <stdint.h>
@@ -36,16 +36,16 @@
 
 #include <unicorn/unicorn.h>
 
-#include "emu/clocks.h"
-#include "emu/device_loader.h"
-#include "emu/dos_files.h"
-#include "emu/dos_memory.h"
-#include "emu/dos_services.h"
+#include "emu/clocks/clocks.h"
+#include "emu/dos/device_loader.h"
+#include "emu/dos/dos_files.h"
+#include "emu/dos/dos_memory.h"
+#include "emu/dos/dos_services.h"
 #include "emu/engine.h"
 #include "emu/machine.h"
-#include "emu/power.h"
-#include "emu/processor.h"
-#include "emu/vcpi.h"
+#include "emu/power/power.h"
+#include "emu/processor/processor.h"
+#include "emu/vcpi/vcpi.h"
 
 namespace k6emu {
 namespace detail {

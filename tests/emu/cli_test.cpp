@@ -1,9 +1,9 @@
-// The command line k6emu (emu/main.cpp) and its text (emu/cli_text.cpp).
+// The command line k6emu (emu/cli/main.cpp) and its text (emu/cli/cli_text.cpp).
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "emu/cli_text.h"
+#include "emu/cli/cli_text.h"
 #include "tests/emu/emu_support.h"
 
 namespace {

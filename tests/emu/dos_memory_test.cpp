@@ -1,4 +1,4 @@
-// DOS's memory (emu/dos_memory.cpp, emu/loader.cpp): the block a program
+// DOS's memory (emu/dos/dos_memory.cpp, emu/loader.cpp): the block a program
 // gets and what fills it, its memory control blocks and INT 21h 48h, 49h
 // and 4Ah on them, a driver's end address, and every write outside the
 // memory a program or driver owns, named.

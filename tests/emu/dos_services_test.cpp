@@ -1,4 +1,4 @@
-// DOS on the emulated machine (emu/dos_services.cpp, emu/dos_files.cpp):
+// DOS on the emulated machine (emu/dos/dos_services.cpp, emu/dos/dos_files.cpp):
 // INT 21h calls on the files of C:\, and the console's scripted input.
 #include <gtest/gtest.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-// The K6 power-management block (emu/power.cpp), seen through script.com's
+// The K6 power-management block (emu/power/power.cpp), seen through script.com's
 // port and MSR accesses and the trace.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-// The power state carried between runs (emu/state_file.cpp).
+// The power state carried between runs (emu/cli/state_file.cpp).
 #include <gtest/gtest.h>
 
-#include "emu/state_file.h"
+#include "emu/cli/state_file.h"
 #include "tests/emu/emu_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The emulated machine's clocks (emu/timer.cpp, emu/machine_timer.cpp):
+// The emulated machine's clocks (emu/clocks/):
 // the core clock and the TSC measured against the 8254 as a status tool
 // measures them, a multiplier change, the counters' modes and byte orders,
 // port 61h, IRQ0 through the BIOS's INT 08h, what the run records, and

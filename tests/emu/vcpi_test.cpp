@@ -1,4 +1,4 @@
-// The memory manager and its VCPI server (emu/vcpi.cpp), on vcpi.com, a
+// The memory manager and its VCPI server (emu/vcpi/vcpi.cpp), on vcpi.com, a
 // client that makes two round trips to protected mode at level 0 and runs
 // the multiplier bracket there: the answers of each kind of manager, the
 // switch run by unicorn, and each client fault the server must catch.

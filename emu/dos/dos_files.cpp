@@ -1,4 +1,4 @@
-#include "emu/dos_files.h"
+#include "emu/dos/dos_files.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
-// The driver loader (emu/device_loader.h): the image and its INIT request,
+// The driver loader (emu/dos/device_loader.h): the image and its INIT request,
 // the far calls to its two routines, and DOS's verdict on what it left.
-#include "emu/device_loader.h"
+#include "emu/dos/device_loader.h"
 
-#include "emu/vcpi_tables.h"
+#include "emu/vcpi/vcpi_tables.h"
 
 #include <ctype.h>
 #include <string.h>

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "emu/dos_files.h"
-#include "emu/dos_memory.h"
+#include "emu/dos/dos_files.h"
+#include "emu/dos/dos_memory.h"
 #include "emu/engine.h"
 
 namespace k6emu {

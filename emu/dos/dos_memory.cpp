@@ -5,7 +5,7 @@
 // environment, its PSP's block and the blocks it allocated; a driver its
 // image, the memory up to its end address, the request and DOS's stack.
 // Writes the machine itself makes (uc_mem_write) are not seen by the hook.
-#include "emu/dos_memory.h"
+#include "emu/dos/dos_memory.h"
 
 #include <string.h>
 

@@ -6,9 +6,9 @@
 // double fault's delivery shuts the processor down: the board resets the
 // machine. Config::Nmi's one NMI goes the same way, and its handler's IRET
 // must come back exactly where the NMI came in.
-#include "emu/vcpi.h"
+#include "emu/vcpi/vcpi.h"
 
-#include "emu/vcpi_tables.h"
+#include "emu/vcpi/vcpi_tables.h"
 
 namespace k6emu {
 namespace detail {

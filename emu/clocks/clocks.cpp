@@ -1,6 +1,6 @@
-// The machine's side of its clocks (emu/clocks.h): the timer's ports, the
+// The machine's side of its clocks (emu/clocks/clocks.h): the timer's ports, the
 // PIC's EOI, IRQ0's deadline, stop grant and the BIOS's INT 08h.
-#include "emu/clocks.h"
+#include "emu/clocks/clocks.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,4 +1,4 @@
-#include "emu/cli_values.h"
+#include "emu/cli/cli_values.h"
 
 #include <ctype.h>
 

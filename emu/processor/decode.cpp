@@ -1,7 +1,7 @@
 // The instructions' bytes as the processor part reads them: prefixes, the
 // registers a ModR/M byte names, and the linear address of a memory
 // operand in real and virtual-8086 mode.
-#include "emu/processor.h"
+#include "emu/processor/processor.h"
 
 namespace k6emu {
 namespace detail {

@@ -1,14 +1,14 @@
 // k6emu: runs a DOS program on the emulated K6-2+ machine from the shell.
-// Only the front end: it reads the options (emu/cli_options.cpp), runs the
+// Only the front end: it reads the options (emu/cli/cli_options.cpp), runs the
 // machine, and prints the report.
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
 
-#include "emu/cli_options.h"
+#include "emu/cli/cli_options.h"
+#include "emu/cli/state_file.h"
 #include "emu/machine.h"
-#include "emu/state_file.h"
 
 namespace {
 

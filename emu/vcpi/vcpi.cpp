@@ -5,9 +5,9 @@
 // virtual-8086 mode, which on this machine is real mode again. The server
 // checks what a real server or processor would trip over: each broken rule
 // ends the run as a ServerFault that names it.
-#include "emu/vcpi.h"
+#include "emu/vcpi/vcpi.h"
 
-#include "emu/vcpi_tables.h"
+#include "emu/vcpi/vcpi_tables.h"
 
 #include <string.h>
 

@@ -1,8 +1,8 @@
 // The VCPI server's checks: what a real server or processor would trip
 // over in a client's tables at DE0Ch and in its far call back, each named.
-#include "emu/vcpi.h"
+#include "emu/vcpi/vcpi.h"
 
-#include "emu/vcpi_tables.h"
+#include "emu/vcpi/vcpi_tables.h"
 
 namespace k6emu {
 namespace detail {

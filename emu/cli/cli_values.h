@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "emu/cli_options.h"
-#include "emu/cli_text.h"
+#include "emu/cli/cli_options.h"
+#include "emu/cli/cli_text.h"
 
 namespace k6emu {
 

@@ -1,4 +1,4 @@
-#include "emu/cli_text.h"
+#include "emu/cli/cli_text.h"
 
 #include <ctype.h>
 #include <errno.h>

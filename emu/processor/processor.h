@@ -11,10 +11,10 @@
 
 #include <string>
 
-#include "emu/clocks.h"
+#include "emu/clocks/clocks.h"
 #include "emu/engine.h"
-#include "emu/power.h"
-#include "emu/vcpi.h"
+#include "emu/power/power.h"
+#include "emu/vcpi/vcpi.h"
 
 namespace k6emu {
 namespace detail {

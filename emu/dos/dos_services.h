@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "emu/dos_files.h"
-#include "emu/dos_memory.h"
+#include "emu/dos/dos_files.h"
+#include "emu/dos/dos_memory.h"
 #include "emu/engine.h"
-#include "emu/processor.h"
+#include "emu/processor/processor.h"
 
 namespace k6emu {
 namespace detail {

@@ -1,7 +1,7 @@
 // The paths of the emulated machine's file system: DOS paths on drive C:
 // resolved to host paths below its folder, whose names DOS sees in their
 // 8.3 form and upper case, and the other way, a host file's DOS path.
-#include "emu/dos_files.h"
+#include "emu/dos/dos_files.h"
 
 #include <dirent.h>
 #include <errno.h>

@@ -1,6 +1,6 @@
-// DOS on the emulated machine (emu/dos_services.h): the INT 21h functions
+// DOS on the emulated machine (emu/dos/dos_services.h): the INT 21h functions
 // programs use and the console with its scripted input and Ctrl-Break.
-#include "emu/dos_services.h"
+#include "emu/dos/dos_services.h"
 
 #include <memory>
 

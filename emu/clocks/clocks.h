@@ -9,8 +9,8 @@
 
 #include <string>
 
+#include "emu/clocks/timer.h"
 #include "emu/engine.h"
-#include "emu/timer.h"
 
 namespace k6emu {
 namespace detail {

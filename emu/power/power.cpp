@@ -1,6 +1,6 @@
 // The K6 power-management block behind IN and OUT. Every access is traced,
 // and a BVC write that starts a transition with the state of its guard.
-#include "emu/power.h"
+#include "emu/power/power.h"
 
 namespace k6emu {
 namespace detail {

@@ -1,6 +1,6 @@
-// The processor's rules (emu/processor.h): what the code hook looks at,
+// The processor's rules (emu/processor/processor.h): what the code hook looks at,
 // CPUID, the fix-ups at the next instruction and the way of exceptions.
-#include "emu/processor.h"
+#include "emu/processor/processor.h"
 
 #include <string.h>
 

@@ -1,10 +1,10 @@
-#include "emu/cli_options.h"
+#include "emu/cli/cli_options.h"
 
 #include <getopt.h>
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "emu/cli_values.h"
+#include "emu/cli/cli_values.h"
 
 namespace k6emu {
 namespace {

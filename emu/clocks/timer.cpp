@@ -5,7 +5,7 @@
 // A counter's state follows from the input clock (edge) that loaded its
 // count, so nothing runs per instruction: each access works out the count
 // and the output at the current edge.
-#include "emu/timer.h"
+#include "emu/clocks/timer.h"
 
 #include <math.h>
 
