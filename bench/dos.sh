@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Figures of the DOS programs: the size of each shipped file, the
+# Prints the figures of the DOS programs: the size of each shipped file, the
 # instructions zarmow.exe 5.5, zarmo.exe 5.5 and zarmow.exe = execute on the
 # emulated machine after the initializer, in real mode and under a VCPI
 # server, with the emulator's wall-clock time for each run, and the
@@ -21,10 +21,10 @@ machine=$(mktemp -d)
 trap 'rm -rf "$machine"' EXIT
 cp "$dist/zarmow.exe" "$dist/zarmo.exe" "$dist/zarmochk.exe" "$machine/"
 base=$(awk '$2 == "ZARMO_IO_BASE" { print $3 }' "$build/generated/zarmo/shipped.h")
-# Instructions a program executes on the emulated machine after the
-# initializer (no marker file, so "=" reads the port), each REP iteration
-# counted, in real mode and in virtual-8086 mode under a VCPI server (the
-# round trip to level 0, with the tables it builds first).
+# Counts the instructions a program executes on the emulated machine after
+# the initializer (no marker file, so "=" reads the port), each REP
+# iteration counted, in real mode and in virtual-8086 mode under a VCPI
+# server (the round trip to level 0, with the tables it builds first).
 count() { # figure, program, argument, k6emu options...
   local figure=$1 program=$2 argument=$3
   shift 3
@@ -41,7 +41,8 @@ for run in "zarmow.exe 5.5" "zarmo.exe 5.5" "zarmow.exe ="; do
   count "$run under VCPI: emulated instructions" $run --v86 --vcpi
 done
 
-# zarmochk.exe after zarmow.exe 6 at a 133 MHz bus.
+# zarmochk.exe is timed at its fastest core clock, 133 MHz x 6.0, which
+# zarmow.exe 6 sets first.
 state=$machine/power.state
 "$emu" --drive-c "$machine" --epmr $((base + 1)) --state "$state" \
   --bus-mhz 133 "$machine/zarmow.exe" 6 >/dev/null

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Figures of the patch utility:
+# Prints the figures of the patch utility:
 #   DOS read/write calls per KiB copied, on the emulated machine:
 #     zarmptch.exe patches the three shipped targets, and the emulator
 #     counts every INT 21h read and write of the run;
@@ -16,7 +16,7 @@ fact() { awk -v n="$1" '$2 == n { print $3 }' "$build/generated/zarmo/shipped.h"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# DOS calls.
+# The emulator counts the DOS calls of a run that patches all three targets.
 machine=$work/dos
 mkdir "$machine"
 cp "$dist/zarmoini.com" "$dist/zarmow.exe" "$dist/zarmowin.exe" "$machine/"
@@ -29,8 +29,8 @@ per_kib=$(awk -v n=$((reads + writes)) -v b="$copied" 'BEGIN { printf "%.2f", n 
 echo "zarmptch.exe read/write calls per KiB copied|$per_kib||all $reads reads and" \
   "$writes writes of the run, console and log included, for $copied bytes"
 
-# Linux against cp, on a file with the shipped words where the patch table
-# says, which the shipped base rewrites as they are.
+# The Linux build is timed against cp, on a file with the shipped words
+# where the patch table says, which the shipped base rewrites as they are.
 mkdir "$work/linux"
 big=$work/linux/zarmowin.exe
 head -c $((64 << 20)) /dev/urandom >"$big"
@@ -42,8 +42,9 @@ done
 patch_run() { (cd "$work/linux" && printf 'y\n%x\n' $((base)) | "$dist/linux/zarmptch"); }
 copy() { cp "$big" "$work/linux/copy.exe"; }
 fresh() { rm -f "$work/linux/zarmowin.ex_" "$work/linux/copy.exe"; }
-# Nanoseconds of each run, in turns on a settled disk, each into a fresh
-# file; the median of nine is the figure.
+# Each run is timed in nanoseconds, in turns on a settled disk, each into a
+# fresh file; the median of nine is the figure, so that one slow run does
+# not decide it.
 sync
 for _ in 1 2 3 4 5 6 7 8 9; do
   for what in patch_run copy; do

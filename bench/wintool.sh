@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Figures of the Windows tool:
+# Prints the figures of the Windows tool:
 #   zarmowin.exe code and data without the zeros that push its control-port
 #     routines to the patch table's offsets: the file size less the run of
 #     zeros that opens its .text section;

@@ -3,8 +3,9 @@
 #                   [OWN_STARTUP])
 # Links NAME.elf from its sources and the unit libraries it names, with the
 # runtime, and writes NAME.exe, NAME.com or NAME.sys (or FILE) to the
-# distribution folder (or DIR, for a program the tests alone use). An OWN_STARTUP program brings its _start and needs
-# neither crt0 nor the C library routines.
+# distribution folder (or DIR, for a program the tests alone use). An
+# OWN_STARTUP program brings its _start and needs neither crt0 nor the C
+# library routines.
 function(zarmo_dos_program name)
   cmake_parse_arguments(P "OWN_STARTUP" "FORMAT;FILE;DIR" "SOURCES;LIBS;DEFSYMS" ${ARGN})
   add_executable(${name} ${P_SOURCES})

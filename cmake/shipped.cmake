@@ -18,7 +18,8 @@ string(REGEX REPLACE "^.*\\\\" "" ZARMO_MARKER_NAME "${ZARMO_MARKER_PATH}")
 set(ZARMO_SHIPPED_FILES README.TXT zarmoini.com zarmoini.sys zarmow.exe
     zarmo.exe zarmowin.exe zarmptch.exe zarmochk.exe)
 
-# The patch table: file offsets of the words the patch utility rewrites.
+# The patch table holds the file offsets of the words the patch utility
+# rewrites.
 # zarmoini.com holds base + 1 once; zarmow.exe and zarmowin.exe hold the
 # control port in their OUT and IN routines.
 set(ZARMOINI_BASE_WORD 14)
@@ -29,7 +30,7 @@ set(ZARMOWIN_IN_WORD 140146)
 
 set(ZARMO_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 string(REPLACE "\\" "\\\\" marker_literal "${ZARMO_MARKER_PATH}")
-# The list as string literals, for an initializer list.
+# The list is joined as string literals, for an initializer list.
 string(JOIN "\", \"" shipped_literals ${ZARMO_SHIPPED_FILES})
 set(header "/* Made by cmake/shipped.cmake, the one definition of these facts:\n"
            "   plain macros, for C++ and assembly alike. */\n#pragma once\n\n"

@@ -1,4 +1,5 @@
-# Windows 95 and later: a CRT-free i686 GUI program built with MinGW-w64.
+# The Windows tool, for Windows 95 and later, is a CRT-free i686 GUI program
+# built with MinGW-w64.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(ZARMO_TARGET win32)
@@ -8,11 +9,11 @@ set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++)
 set(CMAKE_ASM_COMPILER i686-w64-mingw32-gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-# -march=i586: the default emits CMOV and FCOMI, which a K6 lacks. No C
-# runtime and no unwinding: the program has its own entry point and reports
-# errors as values. -ffloat-store: a float is rounded to 32 bits wherever it
-# is stored, as the x87 keeps more otherwise and GCC's C++ has no
-# -fexcess-precision=standard.
+# -march=i586 is set because the default emits CMOV and FCOMI, which a K6
+# lacks. There is no C runtime and no unwinding, as the program has its own
+# entry point and reports errors as values. -ffloat-store makes a float
+# round to 32 bits wherever it is stored, as the x87 keeps more otherwise
+# and GCC's C++ has no -fexcess-precision=standard.
 set(ZARMO_WIN32_FLAGS
     "-Os -march=i586 -mtune=k6 -ffreestanding -ffloat-store \
 -fno-asynchronous-unwind-tables -fno-stack-protector -mpreferred-stack-boundary=2 \

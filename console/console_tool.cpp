@@ -43,6 +43,8 @@ static void Print(const char *text) {
 // setting filled in before the line end.
 static char sReportLine[] = "Current (soft) multiplier setting is 0.0" CRLF;
 static char sSetLine[] = "Clock multiplier is now 0.0" CRLF;
+// The label goes over the "0.0" placeholder, which sits just before the
+// line end and its NUL.
 template <size_t N>
 static void PrintWithLabel(char (&line)[N], const char *label) {
   char *value = line + N - 6;
@@ -63,6 +65,7 @@ static void PrintWithLabel(char (&line)[N], const char *label) {
   platform::Exit((int)access);
 }
 
+// Stops the program before any register access that would fault.
 static void RequireRegisterAccess() {
   platform::RegisterAccess access = platform::ProbeRegisterAccess();
   if (access != platform::RegisterAccess::Allowed)
@@ -76,10 +79,14 @@ static void RequireAccessMade(bool made) {
     Refuse(platform::RegisterAccess::Virtual86);
 }
 #else
+// The init-dependent tools touch no power register, so they need no check.
 static void RequireRegisterAccess() {}
 static void RequireAccessMade(bool) {}
 #endif
 
+// Answers "=". While the marker file is there no setting has been applied,
+// and the port reads as 4.5 whatever the board chose, so the tool says so
+// instead of reading it.
 static void ReportMultiplier() {
   if (MarkerPresent()) {
     Print("No soft multipliers have been applied yet. Current multiplier is "
@@ -96,6 +103,9 @@ static void ReportMultiplier() {
   PrintWithLabel(sReportLine, setting->Label);
 }
 
+// Applies the setting the word names. It returns false, touching nothing,
+// for a word that is not one of the eight multipliers, so that the caller
+// prints the usage text.
 static bool SetMultiplier(const TWord &word) {
   float value;
   if (!ParseMultiplierText(word.Text, word.Length, &value))
@@ -115,6 +125,9 @@ static bool SetMultiplier(const TWord &word) {
   return true;
 }
 
+// A tail of anything but one word that names something to do earns the
+// usage text. The exit code is 0 whatever happened; only zarmo's refusals,
+// which end the program earlier, give another.
 int RunConsoleTool(const char *tail, size_t length) {
   PortValue = 0;
   bool usage = true;

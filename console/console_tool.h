@@ -1,4 +1,4 @@
-// The console tool's main sequence, shared by zarmow and zarmo.
+// zarmow and zarmo share the console tool's main sequence, which is here.
 #pragma once
 
 #include <stddef.h>

@@ -21,11 +21,14 @@ static constexpr bool kGuardRead = ZARMO_GUARDED && kStandalone;
 static bool sPortOk;
 static uint32_t sPortIn;
 
+// Switches the I/O block on or off around one access in the standalone
+// build; the other builds leave it to the initializer.
 static void SwitchBlock(bool on) {
   if (kStandalone)
     platform::WritePowerRegister(on ? kIoBase + 1u : kIoBase);
 }
 
+// These are the bare port steps, with the block switched around them.
 [[maybe_unused]] static void OutStep() {
   SwitchBlock(true);
   sPortOk = platform::OutControlPort(PortValue);
@@ -38,6 +41,8 @@ static void SwitchBlock(bool on) {
   SwitchBlock(false);
 }
 
+// These wrap the bare steps in the guard that turns the caches off and
+// flushes them, for a run at level 0.
 [[maybe_unused]] static void GuardedOutStep() {
   platform::GuardControlPort();
   OutStep();
@@ -50,7 +55,8 @@ static void SwitchBlock(bool on) {
   platform::UnguardControlPort();
 }
 
-// Where level 0 cannot be reached (a DOS box, a manager without VCPI)
+// Writes PortValue with the strongest guard this build can have. Where
+// level 0 cannot be reached (a DOS box, a manager without VCPI)
 // zarmow still turns interrupts off, and the system that runs the box
 // owns the caches; zarmo cannot switch the block there at all. A program
 // that does not guard (zarmowin) leaves all that to the system.
@@ -68,6 +74,8 @@ bool WriteControlPort() {
   }
 }
 
+// Reads the port into PortValue, guarded only in the standalone build; a
+// failed read leaves PortValue as it was.
 bool ReadControlPort() {
   uint32_t value;
   bool ok;
@@ -84,6 +92,7 @@ bool ReadControlPort() {
   return ok;
 }
 
+// Puts the setting's control word in PortValue and writes it.
 bool ApplySetting(unsigned index) {
   const TMultiplierSetting *setting = SettingByIndex(index);
   if (!setting)
@@ -92,12 +101,15 @@ bool ApplySetting(unsigned index) {
   return WriteControlPort();
 }
 
+// Reads the port and decodes its ratio code to a setting.
 const TMultiplierSetting *ReadCurrentSetting() {
   if (!ReadControlPort())
     return nullptr;
   return SettingByRatioCode(RatioCodeOf(PortValue));
 }
 
+// The marker file is the platform's business: each target has its own way
+// of testing for a file and deleting it.
 bool MarkerPresent() { return platform::MarkerExists(); }
 
 uint16_t ClearMarker() { return platform::DeleteMarker(); }

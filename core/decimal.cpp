@@ -1,5 +1,8 @@
 #include "core/decimal.h"
 
+// Multiplies or divides by 10^|power|, built by repeated squaring so that a
+// large exponent costs a few steps. A negative power divides by the factor
+// instead of multiplying by its reciprocal, which could not be exact.
 long double ScaleDecimal(long double mantissa, int16_t power) {
   if (mantissa == 0.0L || power == 0)
     return mantissa;
@@ -14,6 +17,8 @@ long double ScaleDecimal(long double mantissa, int16_t power) {
   return power > 0 ? mantissa * factor : mantissa / factor;
 }
 
+// Reads the sign and the digits, and stops counting at the cap so that a
+// long run of digits cannot overflow the 16-bit value.
 bool ReadExponent(const char *&p, const char *end, int16_t *exponent) {
   bool negative = ReadSign(p, end);
   const char *digits = p;

@@ -1,5 +1,5 @@
-// What both number readers share: the sign and exponent of the text, and
-// the mantissa scaled by a power of ten in extended precision.
+// Both number readers share these pieces: the sign and exponent of the
+// text, and the mantissa scaled by a power of ten in extended precision.
 #pragma once
 
 #include <stdint.h>

@@ -1,12 +1,15 @@
 #include "core/hex_input.h"
 
+// Form feed, CR and space end a token; a tab does not, and is read as a
+// bad digit.
 static bool IsSeparator(char c) { return c == '\f' || c == '\r' || c == ' '; }
 
 // Setting bit 5 maps exactly the two cases of a letter to its lower case;
 // no other character maps to a letter's lower case.
 static char Fold(char c) { return c | 0x20; }
 
-// 0 to 15 for a hexadecimal digit, 16 for anything else.
+// Returns 0 to 15 for a hexadecimal digit and 16 for anything else, so that
+// one comparison rejects every other character.
 static uint8_t DigitValue(uint8_t c) {
   if (c <= '9')
     return uint8_t(c - '0');
@@ -14,6 +17,8 @@ static uint8_t DigitValue(uint8_t c) {
   return c < 6 ? uint8_t(c + 10) : 16;
 }
 
+// Skips the leading separators and moves the token to the front, in place,
+// so that the caller's buffer needs no copy.
 void TrimToken(TShortText &s, uint8_t capacity) {
   uint8_t from = 0, length = 0;
   while (from < s.Length && IsSeparator(s.Chars[from]))
@@ -56,6 +61,7 @@ bool ParseHexToken(const char *first, const char *end, uint32_t &number) {
   return wellFormed;
 }
 
+// Splits the parsed number at bit 31 for the patcher's range checks.
 void ParseHex(TShortText &s, THexValue &value, bool &invalid) {
   TrimToken(s, kShortTextCapacity);
   uint32_t number;

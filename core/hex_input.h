@@ -1,16 +1,19 @@
-// The hexadecimal number reader of the address prompt: up to eight digits,
-// a 32-bit result, an optional "$" or "0x" prefix and "h" suffix.
+// This is the hexadecimal number reader of the address prompt: up to eight
+// digits, a 32-bit result, an optional "$" or "0x" prefix and "h" suffix.
 #pragma once
 
 #include <stdint.h>
 
-// A text of at most 31 characters, as the address prompt keeps it.
+// The address prompt keeps its text in this form, at most 31 characters
+// with a length byte before them.
 constexpr uint8_t kShortTextCapacity = 31;
 struct TShortText {
   uint8_t Length;
   char Chars[kShortTextCapacity];
 };
 
+// The patcher's range checks read a parsed number in this form: bit 31 as a
+// flag, and the rest as a signed value that is never negative.
 struct THexValue {
   bool Bit31Set;
   int32_t LowBits; // the number with bit 31 cleared

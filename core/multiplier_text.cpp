@@ -5,7 +5,8 @@
 #include "core/decimal.h"
 #include "core/x87.h"
 
-// Value of a decimal digit, or a value above 9 for anything else.
+// Returns the value of a decimal digit, or a value above 9 for anything
+// else, because the unsigned subtraction wraps below '0'.
 static uint8_t DigitValue(char c) { return (uint8_t)(c - '0'); }
 
 // The syntax is checked first and the value worked out afterwards, so that

@@ -22,6 +22,7 @@ TTenths TenthsOf(float x) {
   return result;
 }
 
+// A scan of eight rows is smaller than any index on tenths would be.
 const TMultiplierSetting *SettingByTenths(int32_t tenths) {
   for (const TMultiplierSetting &s : MultiplierSettings)
     if (s.Tenths == tenths)
@@ -29,12 +30,14 @@ const TMultiplierSetting *SettingByTenths(int32_t tenths) {
   return nullptr;
 }
 
+// Indices count from 1 because the Windows tool keeps 0 for no setting.
 const TMultiplierSetting *SettingByIndex(unsigned index) {
   if (index < 1 || index > 8)
     return nullptr;
   return &MultiplierSettings[index - 1];
 }
 
+// Masking the code to three bits lets any value find a row.
 const TMultiplierSetting *SettingByRatioCode(unsigned code) {
   return &MultiplierSettings[kIndexOfCode[code & 7] - 1];
 }

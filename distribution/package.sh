@@ -44,6 +44,7 @@ done
 
 (cd "$stage" && zip -X -D -q "$out/zarmo.zip" "${names[@]}")
 
-# A fixed volume serial; mcopy -m keeps the staged times.
+# The volume serial is fixed and mcopy -m keeps the staged times, so that
+# the image, too, is the same bytes for the same commit.
 mformat -i "$out/zarmo.img" -C -f 1440 -v ZARMO -N 5A524D4F ::
 (cd "$stage" && mcopy -m -i "$out/zarmo.img" "${names[@]}" ::)

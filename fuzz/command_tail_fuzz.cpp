@@ -1,5 +1,5 @@
-// The DOS command-tail splitter against a plain reading of the rule: a word
-// is a maximal run of bytes above 0x20.
+// This holds the DOS command-tail splitter against a plain reading of the
+// rule: a word is a maximal run of bytes above 0x20.
 #include <string>
 #include <vector>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-// Every word of the tail, in order.
+// Returns every word of the tail, in order.
 std::vector<std::string> ReferenceWords(const std::string &tail) {
   std::vector<std::string> words;
   bool inWord = false;
@@ -27,6 +27,8 @@ std::vector<std::string> ReferenceWords(const std::string &tail) {
 
 } // namespace
 
+// The whole input is the tail; the count and the first word must match the
+// reference, and the word must lie inside the tail.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string tail((const char *)data, size);
   TWord first;

@@ -15,16 +15,19 @@ namespace {
 constexpr int64_t kFloatLowest = -46, kFloatHighest = 40;
 constexpr int64_t kExtendedLowest = 4931, kExtendedHighest = 4934;
 
+// Leading zeros are dropped, so that the count of digits gives the decade.
 std::string SignificantDigits(const std::string &digits) {
   size_t first = digits.find_first_not_of('0');
   return first == std::string::npos ? std::string() : digits.substr(first);
 }
 
-// Value = numerator / denominator exactly, nudge included.
+// The value is numerator / denominator exactly, nudge included.
 struct TRatio {
   mpz_class Numerator, Denominator;
 };
 
+// The nudge scales both sides by 2^kNudgeBits, so that the ratio stays a
+// ratio of integers.
 TRatio RatioOf(const std::string &significant, int64_t power, int nudge) {
   mpz_class ten = 10, scale;
   TRatio r{mpz_class(significant), 1};
@@ -38,9 +41,9 @@ TRatio RatioOf(const std::string &significant, int64_t power, int nudge) {
   return r;
 }
 
-// The magnitude rounded to a float: the binade 2^exponent <= value <
-// 2^(exponent + 1), the spacing 2^unit of the floats in it (2^-149 for the
-// subnormals), and value / 2^unit rounded half to even.
+// Rounds the magnitude to a float: it finds the binade 2^exponent <= value
+// < 2^(exponent + 1), the spacing 2^unit of the floats in it (2^-149 for
+// the subnormals), and rounds value / 2^unit half to even.
 float RoundToFloat(const TRatio &r) {
   long exponent = (long)mpz_sizeinbase(r.Numerator.get_mpz_t(), 2) -
                   (long)mpz_sizeinbase(r.Denominator.get_mpz_t(), 2);
@@ -64,6 +67,7 @@ float RoundToFloat(const TRatio &r) {
 
 } // namespace
 
+// Decades far outside the float range are settled without big integers.
 float NearestFloat(const TDecimal &d, int nudge) {
   const std::string significant = SignificantDigits(d.Digits);
   const int64_t decades = (int64_t)significant.size() + d.Power;
@@ -77,6 +81,7 @@ float NearestFloat(const TDecimal &d, int nudge) {
   return d.Negative ? -magnitude : magnitude;
 }
 
+// Only the few decades at the edge of extended range need the exact test.
 bool BeyondExtended(const TDecimal &d, int nudge) {
   const std::string significant = SignificantDigits(d.Digits);
   const int64_t decades = (int64_t)significant.size() + d.Power;
@@ -91,6 +96,7 @@ bool BeyondExtended(const TDecimal &d, int nudge) {
   return r.Numerator >= r.Denominator * limit;
 }
 
+// The floats are compared bit for bit, so that a zero's sign counts.
 bool IsNearestFloat(float got, const TDecimal &d) {
   for (int nudge = -1; nudge <= 1; ++nudge) {
     const float want = NearestFloat(d, nudge);
@@ -100,6 +106,7 @@ bool IsNearestFloat(float got, const TDecimal &d) {
   return false;
 }
 
+// The pieces below read the reference grammars one part at a time.
 std::string TakeDigits(const std::string &s, size_t &i) {
   size_t start = i;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9')

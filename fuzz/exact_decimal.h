@@ -1,12 +1,14 @@
-// Exact decimal values, digits times a power of ten, and what they round
-// to, worked out on big integers; and the pieces of decimal text the
-// reference grammars are read with.
+// This works out exact decimal values, digits times a power of ten, and
+// what they round to on big integers, and holds the pieces of decimal text
+// the reference grammars are read with.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
 
+// A decimal is kept as text and a power, so that no value is rounded
+// before the reference decides.
 struct TDecimal {
   bool Negative;
   std::string Digits; // every mantissa digit, leading zeros included
@@ -25,9 +27,9 @@ struct TDecimal {
 // digit of a 256-character text, and about 2^-56 for the largest powers.
 constexpr int kNudgeBits = 50;
 
-// The value times (1 + nudge * 2^-kNudgeBits), nudge -1, 0 or 1, rounded to
-// the nearest float with ties to even: infinite beyond the float range,
-// zero (of the value's sign) below it.
+// Returns the value times (1 + nudge * 2^-kNudgeBits), nudge -1, 0 or 1,
+// rounded to the nearest float with ties to even: infinite beyond the float
+// range, zero (of the value's sign) below it.
 float NearestFloat(const TDecimal &d, int nudge);
 
 // True when the value so nudged rounds to infinity in extended precision
@@ -38,14 +40,15 @@ bool BeyondExtended(const TDecimal &d, int nudge);
 // of its two nudges.
 bool IsNearestFloat(float got, const TDecimal &d);
 
-// The longest run of digits from position i on, which it moves past.
+// Returns the longest run of digits from position i on, and moves i past
+// it.
 std::string TakeDigits(const std::string &s, size_t &i);
 
-// An optional "+" or "-" at position i; true for "-".
+// Reads an optional "+" or "-" at position i; true for "-".
 bool TakeSign(const std::string &s, size_t &i);
 
-// An optional exponent at position i: "E" or "e", a sign, at least one
-// digit. False for a mark without digits. The value saturates at 10^9:
+// Reads an optional exponent at position i: "E" or "e", a sign, at least
+// one digit. False for a mark without digits. The value saturates at 10^9:
 // every exponent beyond that decides the same way for the texts the
 // targets see.
 bool TakeExponent(const std::string &s, size_t &i, int64_t *exponent);

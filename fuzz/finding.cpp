@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+// The input is shown with every unprintable byte escaped, so that it can
+// be typed back.
 void Fail(const uint8_t *data, size_t size, const char *format, ...) {
   fprintf(stderr, "\nfinding on the input \"");
   for (size_t i = 0; i < size; ++i) {

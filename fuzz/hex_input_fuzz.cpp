@@ -1,6 +1,6 @@
-// TrimToken and ParseHex against the address prompt's rules read directly.
-// The first byte is the capacity for a TrimToken of its own; the rest, up
-// to the 31 characters the prompt keeps, is the text.
+// This holds TrimToken and ParseHex against the address prompt's rules read
+// directly. The first byte is the capacity for a TrimToken of its own; the
+// rest, up to the 31 characters the prompt keeps, is the text.
 #include <string>
 
 #include "core/hex_input.h"
@@ -9,6 +9,7 @@
 
 namespace {
 
+// These move text between the prompt's form and a string.
 TShortText ShortText(const std::string &s) {
   TShortText text;
   text.Length = (uint8_t)s.size();
@@ -22,6 +23,8 @@ std::string String(const TShortText &text) {
 
 } // namespace
 
+// TrimToken is tried at the input's own capacity, and ParseHex at the
+// prompt's, as the prompt calls it.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0)
     return 0;

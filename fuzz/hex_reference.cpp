@@ -2,6 +2,8 @@
 
 namespace {
 
+// The rules are spelt out character class by character class, so that the
+// reference shares no trick with the reader it checks.
 bool IsSeparator(char c) { return c == '\f' || c == '\r' || c == ' '; }
 
 bool IsHexDigit(char c) {
@@ -11,7 +13,8 @@ bool IsHexDigit(char c) {
 
 bool IsSuffix(char c) { return c == 'h' || c == 'H'; }
 
-// The text after a prefix: zeros, then at most eight digits.
+// Tells whether the text after a prefix is zeros, then at most eight
+// digits.
 bool IsDigitsPart(const std::string &s) {
   size_t significant = s.find_first_not_of('0');
   if (significant == std::string::npos)
@@ -22,7 +25,7 @@ bool IsDigitsPart(const std::string &s) {
   return s.size() - significant <= 8;
 }
 
-// Well-formed with this prefix.
+// Tells whether the token is well-formed with this prefix.
 bool WellFormedAfter(const std::string &token, const std::string &prefix) {
   if (token.compare(0, prefix.size(), prefix) != 0)
     return false;
@@ -34,6 +37,7 @@ bool WellFormedAfter(const std::string &token, const std::string &prefix) {
 
 } // namespace
 
+// The token is cut only after it is found, as the prompt cuts it.
 std::string ReferenceToken(const std::string &text, size_t capacity) {
   size_t start = 0;
   while (start < text.size() && IsSeparator(text[start]))
@@ -44,6 +48,8 @@ std::string ReferenceToken(const std::string &text, size_t capacity) {
   return text.substr(start, end - start).substr(0, capacity);
 }
 
+// The number is read from the right, where the digits that count are,
+// whatever came before them.
 TReferenceHex ReferenceHex(const std::string &token) {
   TReferenceHex hex;
   hex.Invalid = !(WellFormedAfter(token, "") || WellFormedAfter(token, "$") ||
@@ -61,6 +67,8 @@ TReferenceHex ReferenceHex(const std::string &token) {
   return hex;
 }
 
+// The two range messages come before the closing one, in this order, and
+// both may appear for one entry.
 TReferenceEntry ReferenceEntry(const std::string &line) {
   const TReferenceHex hex =
       ReferenceHex(ReferenceToken(line.substr(0, 31), 31));

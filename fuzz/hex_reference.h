@@ -1,16 +1,17 @@
-// The address prompt's rules, read directly: the token of a line, whether
-// it is a well-formed hexadecimal number, the number the reader takes from
-// it, and what the address loop says to it.
+// These read the address prompt's rules directly: the token of a line,
+// whether it is a well-formed hexadecimal number, the number the reader
+// takes from it, and what the address loop says to it.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
 
-// The first run of characters other than form feed, CR and space, cut to
-// capacity characters.
+// Returns the first run of characters other than form feed, CR and space,
+// cut to capacity characters.
 std::string ReferenceToken(const std::string &text, size_t capacity);
 
+// This is the reference's reading of one token.
 struct TReferenceHex {
   bool Invalid;
   uint32_t Number; // what the reader took, also when invalid

@@ -1,8 +1,8 @@
-// The console tool's number reader, TenthsOf and the look-up, against a
-// grammar read afresh and exact big-integer rounding. Where the reader's
-// extended precision may legitimately turn the rounding, either side's
-// answer is accepted (exact_decimal.h); everywhere else its float must be
-// the exactly rounded one, and the setting is judged on that float.
+// This holds the console tool's number reader, TenthsOf and the look-up
+// against a grammar read afresh and exact big-integer rounding. Where the
+// reader's extended precision may legitimately turn the rounding, either
+// side's answer is accepted (exact_decimal.h); everywhere else its float
+// must be the exactly rounded one, and the setting is judged on that float.
 #include <string>
 
 #include "core/multiplier_text.h"
@@ -12,9 +12,9 @@
 
 namespace {
 
-// The console grammar: blanks, sign, digits, point and digits, exponent
-// mark with sign and at least one digit; a digit or the point before the
-// exponent; nothing after.
+// Reads the console grammar: blanks, sign, digits, point and digits,
+// exponent mark with sign and at least one digit; a digit or the point
+// before the exponent; nothing after.
 bool ReadConsoleNumber(const std::string &s, TDecimal *d) {
   size_t i = s.find_first_not_of(' ');
   if (i == std::string::npos)
@@ -36,6 +36,8 @@ bool ReadConsoleNumber(const std::string &s, TDecimal *d) {
 
 } // namespace
 
+// A refusal is right only outside the grammar or beyond extended range;
+// where a nudge turns the range test, either answer is accepted.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string text((const char *)data, size);
   float got = 0.0f;

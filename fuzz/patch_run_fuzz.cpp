@@ -1,7 +1,7 @@
-// The patch run fed arbitrary console lines: the continue question and the
-// address loop, and what the run writes after them, against a model of the
-// dialogue. The first byte says which targets exist (bits 0 to 2), the
-// second how many bytes the console hands over at a time (1 to 128); the
+// This feeds the patch run arbitrary console lines: the continue question
+// and the address loop, and what the run writes after them, against a model
+// of the dialogue. The first byte says which targets exist (bits 0 to 2),
+// the second how many bytes the console hands over at a time (1 to 128); the
 // rest is the typed input.
 #include <string>
 #include <vector>
@@ -30,7 +30,9 @@ const char kQuestionHead[] =
 const char kQuestionTail[] = "          of these was not found, do you want to "
                              "continue (y/n) ? > ";
 
-// Recognisable contents, no two nearby bytes alike; made once.
+// Each target gets recognisable contents, no two nearby bytes alike, so
+// that a misplaced patch shows; they are made once, as every run needs
+// them.
 const std::string &ContentsOf(const TTarget &target) {
   static std::map<const TTarget *, std::string> made;
   std::string &bytes = made[&target];
@@ -40,9 +42,9 @@ const std::string &ContentsOf(const TTarget &target) {
   return bytes;
 }
 
-// The console lines: up to each line feed, the last one even without it;
-// one CR before the line feed is dropped; a line that begins with Ctrl-Z
-// ends the input.
+// Splits the input into console lines: up to each line feed, the last one
+// even without it. One CR before the line feed is dropped, and a line that
+// begins with Ctrl-Z ends the input.
 std::vector<std::string> LinesOf(const std::string &input) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -68,6 +70,8 @@ struct TRun {
   uint16_t Base = 0;
 };
 
+// Plays the dialogue through as the run must, from which targets exist and
+// what the user typed.
 TRun Model(unsigned present, const std::vector<std::string> &lines) {
   TRun run;
   run.Screen = "Patch utility by Vesk\r\n\r\n";
@@ -143,8 +147,9 @@ TRun Model(unsigned present, const std::vector<std::string> &lines) {
   return run;
 }
 
-// The middle line of the continue question: ten blanks, then words that
-// name the three targets.
+// Tells whether a line may be the middle line of the continue question:
+// ten blanks, then words that name the three targets. The model leaves
+// its wording free.
 bool IsMiddleLine(const std::string &line) {
   return line.compare(0, 10, std::string(10, ' ')) == 0 && line.size() > 10 &&
          line[10] != ' ' && line.find("zarmoini.com") != std::string::npos &&
@@ -152,8 +157,8 @@ bool IsMiddleLine(const std::string &line) {
          line.find("zarmowin.exe") != std::string::npos;
 }
 
-// The screen with the model's, the middle line judged by its rule; only a
-// prefix when the run stopped.
+// Compares the screen with the model's, the middle line judged by its rule;
+// only a prefix is prescribed when the run stopped.
 bool ScreenMatches(const std::string &got, const TRun &run) {
   std::string want = run.Screen;
   const size_t middle = want.find('\0');
@@ -169,8 +174,8 @@ bool ScreenMatches(const std::string &got, const TRun &run) {
   return run.Stopped ? got.compare(0, want.size(), want) == 0 : got == want;
 }
 
-// The copy a target must get: its bytes, with the little-endian word
-// base + addend at each point.
+// Tells whether a copy is what a target must get: its bytes, with the
+// little-endian word base + addend at each point.
 bool IsPatchedCopy(const std::string &copy, const TTarget &target,
                    uint16_t base) {
   return copy == patch_agreement::Patched(ContentsOf(target), target, base);
@@ -178,6 +183,9 @@ bool IsPatchedCopy(const std::string &copy, const TTarget &target,
 
 } // namespace run_model
 
+// Runs the patch run on the fake platform and holds the screen, the files
+// and the log against the model. After a stop at a prompt only the screen
+// and the untouched targets are prescribed.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace run_model;
   using fake::Files;

@@ -1,18 +1,18 @@
-// Checks of the settings table's routines against the integer reference,
-// shared by the sweep and the fuzz targets.
+// These check the settings table's routines against the integer reference,
+// for the sweep and the fuzz targets alike.
 #pragma once
 
 #include "core/settings.h"
 #include "fuzz/tenths_reference.h"
 
-// A disagreement: what differs, the routine's answer and the reference's.
+// A mismatch tells what differs, the routine's answer and the reference's.
 // What is null when they agree.
 struct TMismatch {
   const char *What;
   long long Got, Want;
 };
 
-// The index of the row a look-up returned, 0 for none, and -1 for a
+// Returns the index of the row a look-up returned, 0 for none, and -1 for a
 // pointer that is not a row or a row whose tenths are not the ones asked
 // for.
 inline long long IndexOfRow(const TMultiplierSetting *row, int64_t tenths) {
@@ -24,7 +24,7 @@ inline long long IndexOfRow(const TMultiplierSetting *row, int64_t tenths) {
   return row->Index;
 }
 
-// SettingByTenths of any 32-bit tenths value.
+// Checks SettingByTenths of any 32-bit tenths value.
 inline TMismatch CheckLookUp(int32_t tenths) {
   const long long row = IndexOfRow(SettingByTenths(tenths), tenths);
   if (row != ReferenceSettingIndex(tenths))
@@ -32,7 +32,7 @@ inline TMismatch CheckLookUp(int32_t tenths) {
   return {nullptr, 0, 0};
 }
 
-// TenthsOf of x, then the look-up of its tenths when they are valid.
+// Checks TenthsOf of x, then the look-up of its tenths when they are valid.
 inline TMismatch CheckSelection(float x) {
   const TTenths got = TenthsOf(x);
   const TReferenceTenths want = ReferenceTenths(x);

@@ -1,5 +1,6 @@
-// Reference answers for the tenths of a float and the table look-up, worked
-// out on integers from the float's bits, with no floating-point operation.
+// These give reference answers for the tenths of a float and the table
+// look-up, worked out on integers from the float's bits, with no
+// floating-point operation.
 #pragma once
 
 #include <stdint.h>
@@ -10,10 +11,10 @@ struct TReferenceTenths {
   int32_t Value;
 };
 
-// Ten times x rounded to nearest, ties to even; valid when finite and within
-// the signed 32-bit range. x is sign, 24-bit mantissa m and exponent e, so
-// ten times it is 10m * 2^e: a shift for e >= 0, a division by 2^-e with
-// its remainder otherwise.
+// Returns ten times x rounded to nearest, ties to even; it is valid when
+// finite and within the signed 32-bit range. x is sign, 24-bit mantissa m
+// and exponent e, so ten times it is 10m * 2^e: a shift for e >= 0, a
+// division by 2^-e with its remainder otherwise.
 inline TReferenceTenths ReferenceTenths(float x) {
   uint32_t bits;
   memcpy(&bits, &x, sizeof bits);
@@ -48,8 +49,8 @@ inline TReferenceTenths ReferenceTenths(float x) {
   return {true, (int32_t)value};
 }
 
-// The setting index that a tenths value selects, 0 for none: the table of
-// the eight settings as the user knows it.
+// Returns the setting index that a tenths value selects, 0 for none, from
+// the table of the eight settings as the user knows it.
 inline unsigned ReferenceSettingIndex(int64_t tenths) {
   switch (tenths) {
   case 20:

@@ -1,8 +1,8 @@
-// The Windows tool's argument reader: the command line's words and the
-// number read from an argument's first 20 characters, then TenthsOf and the
-// look-up on it, against rules read afresh and exact big-integer rounding
-// (tolerance as in exact_decimal.h). The input up to its first NUL is the
-// command line; the whole input is also read as one argument.
+// This holds the Windows tool's argument reader: the command line's words
+// and the number read from an argument's first 20 characters, then TenthsOf
+// and the look-up on it, against rules read afresh and exact big-integer
+// rounding (tolerance as in exact_decimal.h). The input up to its first NUL
+// is the command line; the whole input is also read as one argument.
 #include <string.h>
 
 #include <string>
@@ -16,9 +16,9 @@
 
 namespace {
 
-// Words separated by blanks and control characters; a stretch in double
-// quotes may hold them, and the quotes are not part of the word. The first
-// word is the program's name.
+// Splits a command line into words separated by blanks and control
+// characters; a stretch in double quotes may hold them, and the quotes are
+// not part of the word. The first word is the program's name.
 std::vector<std::string> WordsOf(const std::string &line) {
   std::vector<std::string> words;
   size_t i = 0;
@@ -47,9 +47,9 @@ struct TReading {
   bool IsFixed;
 };
 
-// The first 20 characters: blanks, a sign, then something: digits, a point
-// that a digit or the exponent letter follows and more digits, an exponent
-// letter with a sign and at least one digit; nothing after.
+// Reads the first 20 characters: blanks, a sign, then something: digits, a
+// point that a digit or the exponent letter follows and more digits, an
+// exponent letter with a sign and at least one digit; nothing after.
 TReading ReadWindowNumber(const std::string &argument) {
   const std::string s = argument.substr(0, 20);
   TReading r{TNumberStatus::Unreadable, {}, 0.0f, false};
@@ -120,6 +120,8 @@ void CheckNumber(const uint8_t *data, size_t size, const std::string &text) {
 
 } // namespace
 
+// The first three arguments are compared, so that a missing third shows as
+// empty; the two the window reads as numbers are then checked as numbers.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string input((const char *)data, size);
   const std::string line = input.substr(0, input.find('\0'));

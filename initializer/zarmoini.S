@@ -1,12 +1,12 @@
-/* zarmoini.com: run from autoexec.bat at every boot. Switches the
+/* zarmoini.com is run from autoexec.bat at every boot. It switches the
    processor's power-management I/O block on at the built-in base and
    creates the marker file that tells the other tools no multiplier has been
-   applied yet. Silent on success; otherwise one line and the refusal code
-   of platform::ProbeRegisterAccess as exit code (1 not a K6-2+/K6-III+,
-   2 virtual-8086 mode without a way to level 0). Under a memory manager
-   that is a VCPI server the register is written at level 0 as in real
-   mode; under one that is not, a block that zarmoini.sys has switched on
-   from config.sys makes it a normal boot.
+   applied yet. It is silent on success; otherwise it prints one line and
+   exits with the refusal code of platform::ProbeRegisterAccess (1 not a
+   K6-2+/K6-III+, 2 virtual-8086 mode without a way to level 0). Under a
+   memory manager that is a VCPI server the register is written at level 0
+   as in real mode; under one that is not, a block that zarmoini.sys has
+   switched on from config.sys makes it a normal boot.
 
    The patch utility rewrites the word at the patch table's file offset,
    ahead of all but the first instructions, and it is the only copy of the
@@ -20,22 +20,26 @@
 _start:
         jmp     Main
 
-        /* A privileged step. The low word of its immediate is IoBaseWord. */
+        /* This privileged step writes the power register. The low word of
+           its immediate is IoBaseWord, so that the patched base is the one
+           written. */
         .org    ZARMOINI_BASE_WORD - 2, 0x90
 SwitchBlockOn:
         movl    $ZARMO_IO_BASE + 1, %eax /* EPMR: EN set, block at the base */
         IoBaseWord = . - 4
         jmp     _ZN8platform18WritePowerRegisterEj
 
-/* Created afresh at every boot, also when the block stays off: no soft
-   multiplier has been applied in either case, and first, so that no end
-   of the program misses it. DOS closes the handle when the program ends. */
+/* The marker file is created afresh at every boot, also when the block
+   stays off, because no soft multiplier has been applied in either case.
+   It is created first, so that no end of the program misses it. DOS closes
+   the handle when the program ends. */
 Main:   movb    $0x3C, %ah
         xorw    %cx, %cx
         movw    $marker, %dx
         int     $0x21
 
-/* BL: the refusal code, kept by DOS and by the way to level 0. */
+/* BL holds the refusal code, because DOS and the way to level 0 both keep
+   it. */
         movb    $1, %bl
         calll   ProbeProcessor
         jnz     1f
@@ -70,8 +74,9 @@ Main:   movb    $0x3C, %ah
         movb    $0x4C, %ah
         int     $0x21
 
-/* No room for level 0's tables, or an exception there: DX is the line,
-   AL the exit code. */
+/* The way to level 0 comes here when it finds no room for its tables or an
+   exception stops the step there; DX is the line to print, AL the exit
+   code. */
         .globl  Level0Stop
 Level0Stop:
         movb    %al, %bl

@@ -1,13 +1,13 @@
-/* zarmoini.sys: "DEVICE=C:\ZARMO\ZARMOINI.SYS [base]" in config.sys, above
-   the memory manager's line, or below it where that is a VCPI server. Its
-   INIT runs zarmoini.com's processor check, reaches privilege level 0 as
-   zarmoini.com does (the INT 67h vector is read from the interrupt table,
-   as INIT may not ask DOS for it), switches the power-management I/O
-   block on at the base (ZARMO_IO_BASE when no argument is given), prints
-   one line and installs nothing: the break address it returns is its own
-   load address, so DOS (3.3 and later) drops it. It touches no file, as
-   DOS's file functions are not up yet; zarmoini.com in autoexec.bat still
-   creates the marker file.
+/* zarmoini.sys is loaded by "DEVICE=C:\ZARMO\ZARMOINI.SYS [base]" in
+   config.sys, above the memory manager's line, or below it where that is a
+   VCPI server. Its INIT runs zarmoini.com's processor check, reaches
+   privilege level 0 as zarmoini.com does (the INT 67h vector is read from
+   the interrupt table, as INIT may not ask DOS for it), switches the
+   power-management I/O block on at the base (ZARMO_IO_BASE when no
+   argument is given), prints one line and installs nothing: the break
+   address it returns is its own load address, so DOS (3.3 and later) drops
+   it. It touches no file, as DOS's file functions are not up yet;
+   zarmoini.com in autoexec.bat still creates the marker file.
 
    The argument is a hexadecimal number of at most 31 characters, read by
    the reader the patch utility's address prompt uses. It must be a
@@ -25,7 +25,9 @@ DeviceHeader:
         .word   Strategy, Interrupt
         .ascii  "ZARMOINI"
 
-/* DOS far-calls the strategy routine with ES:BX at the request. */
+/* DOS far-calls the strategy routine with ES:BX at the request, and then
+   the interrupt routine, which does the work; this one only keeps the
+   address. */
 Strategy:
         movw    %bx, %cs:Request
         movw    %es, %cs:Request+2
@@ -48,8 +50,8 @@ Interrupt:
         popw    %ds
 
         lesw    Request, %di
-        /* The end of the memory DOS lets it use, as a paragraph: the
-           tables for level 0 must lie below it. */
+        /* The end of the memory DOS lets it use is kept as a paragraph,
+           because the tables for level 0 must lie below it. */
         movw    %es:0x0E(%di), %ax
         shrw    $4, %ax
         addw    %es:0x10(%di), %ax
@@ -61,7 +63,7 @@ Interrupt:
         stosb                           /* no units */
         stosw                           /* offset 0 */
         scasw                           /* past the segment */
-        /* Its variables lie past the image: without room for them it
+        /* Its variables lie past the image, so without room for them it
            writes nothing more. */
         movw    Level0MemoryEnd, %ax
         movw    %cs, %dx
@@ -137,7 +139,8 @@ Interrupt:
         jz      8f
         movw    Number, %ax
 
-        /* The last digit is 0: the base is a multiple of 16. */
+        /* Only three digits are made, because the last one of a multiple
+           of 16 is always 0. */
         movw    $baseDigits, %di
         movw    $3, %cx
 5:      rolw    $4, %ax
@@ -173,7 +176,8 @@ Level0Stop:
         movw    StopSp, %sp
         jmp     8b
 
-/* A privileged step: EPMR with EN set, block at the base. */
+/* This privileged step writes EPMR with EN set, which switches the block on
+   at the base. */
 SwitchBlockOn:
         movl    Number, %eax
         incw    %ax
@@ -196,8 +200,8 @@ Number:
         .long   ZARMO_IO_BASE
 
         .set    kWordRoom, 31           /* the reader's longest text */
-/* In the image: the strategy routine writes it before INIT can know how
-   far the driver's memory goes. */
+/* These lie in the image, because the strategy routine writes them before
+   INIT can know how far the driver's memory goes. */
         .section .data.zarmoini,"aw",@progbits
 Request:
         .long   0

@@ -11,6 +11,7 @@ namespace {
 // Ctrl-Break and the end of input at a prompt both end the run here.
 constexpr int kLeftAtPrompt = 255;
 
+// The log is written in the current folder, beside the targets.
 const char kLogName[] = "zarmptch.log";
 
 // DOS's end-of-file character, typed as Ctrl-Z.
@@ -31,15 +32,20 @@ struct {
   uint8_t Start, End;
 } Input;
 
+// The log and the targets found stay open for the whole run; Finish closes
+// them.
 platform::THandle LogFile;
 platform::THandle Inputs[kPatchTargets];
 bool Found[kPatchTargets];
 
+// Adds text to the line, dropping what does not fit rather than writing
+// past the buffer.
 void Put(const char *text, size_t length) {
   for (size_t i = 0; i < length && Line.Length < sizeof Line.Text; ++i)
     Line.Text[Line.Length++] = text[i];
 }
 
+// Adds a NUL-terminated text to the line.
 void Put(const char *text) {
   size_t length = 0;
   while (text[length])
@@ -47,6 +53,7 @@ void Put(const char *text) {
   Put(text, length);
 }
 
+// Adds n in decimal; five digits hold any 16-bit code.
 void PutNumber(uint16_t n) {
   char digits[5];
   uint8_t count = 0;
@@ -57,12 +64,14 @@ void PutNumber(uint16_t n) {
     Put(&digits[--count], 1);
 }
 
+// Writes the line to the screen and starts a new one.
 void Show() {
   platform::WriteOut(Line.Text, Line.Length);
   Line.Length = 0;
 }
 
-// The report of a failed file operation; the code becomes the exit status.
+// Reports a failed file operation on the screen and returns its code,
+// which becomes the exit status. Whatever the line held is dropped.
 int Fail(uint16_t code, const char *doing, const char *name) {
   Line.Length = 0;
   Put("Error ");
@@ -74,8 +83,8 @@ int Fail(uint16_t code, const char *doing, const char *name) {
   return code;
 }
 
-// Writes the collected line to the log; 0 or the exit status of the
-// failure.
+// Writes the collected line to the log, and returns 0 or the exit status
+// of the failure.
 int Log() {
   uint8_t length = Line.Length;
   Line.Length = 0;
@@ -84,9 +93,9 @@ int Log() {
   return 0;
 }
 
-// One console line, cut to its first 31 characters; false at the end of
-// input, which DOS also signals by a line that begins with Ctrl-Z. The
-// whole line is gathered in Line for the echo.
+// Reads one console line into text, cut to its first 31 characters. It
+// returns false at the end of input, which DOS also signals by a line that
+// begins with Ctrl-Z. The whole line is gathered in Line for the echo.
 bool ReadLine(TShortText &text) {
   for (;;) {
     if (Input.Start == Input.End) {
@@ -147,8 +156,9 @@ bool ReadBaseAddress(TShortText &entry, uint16_t &base) {
   }
 }
 
-// The answer to the continue question, 'y' or 'n' (either case folded);
-// 0 at the end of input. Wrong answers are passed over in silence.
+// Asks the continue question and returns the answer, 'y' or 'n' (either
+// case folded), or 0 at the end of input. Wrong answers are passed over in
+// silence.
 char AskToContinue() {
   Put(CRLF "Warning : Not all target files where found." CRLF
            "Details : You should preferably patch the following three files "
@@ -180,7 +190,8 @@ int Finish() {
   return 0;
 }
 
-// The copies, each reported on one screen line and three log lines.
+// Writes the patched copies; each is reported on one screen line and three
+// log lines.
 int WritePatchedCopies(const TShortText &token, uint16_t base) {
   for (uint8_t k = 0; k < kPatchTargets; ++k) {
     if (!Found[k])

@@ -1,4 +1,5 @@
-// The whole patch run: banner, probe, questions, copies and log.
+// The patch run shows its banner, looks for the targets, asks its
+// questions, writes the patched copies and keeps a log of it all.
 #pragma once
 
 // Returns the exit status: 0 at a normal end, 255 when the user left at a

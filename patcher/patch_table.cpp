@@ -5,6 +5,7 @@
 // Each row follows the build of its target: zarmoini keeps base + 1 (the
 // register's enable bit) once, zarmow and zarmowin the control port in their
 // two port routines. The builds place the words where these offsets say.
+// The control port's offset from the base is fixed, so the patch keeps it.
 constexpr uint16_t kPort = ZARMO_CONTROL_PORT - ZARMO_IO_BASE;
 
 const TPatchTarget PatchTable[kPatchTargets] = {
@@ -19,9 +20,9 @@ const TPatchTarget PatchTable[kPatchTargets] = {
      {{ZARMOWIN_OUT_WORD, kPort}, {ZARMOWIN_IN_WORD, kPort}}},
 };
 
-// Block by block. A block never ends inside a patch point, so a point is
-// either wholly in a block or, at a short input, the place where the
-// output stops: the output then holds exactly the bytes a byte-by-byte
+// Copies block by block. A block never ends inside a patch point, so a
+// point is either wholly in a block or, at a short input, the place where
+// the output stops: the output then holds exactly the bytes a byte-by-byte
 // copy would have written before its failing read.
 uint16_t CopyWithPatches(platform::THandle input, platform::THandle output,
                          const TPatchTarget &row, uint16_t base) {

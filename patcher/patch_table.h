@@ -1,17 +1,19 @@
-// The three targets, where their port-address words lie, and the copier
-// that writes a patched copy of one of them.
+// The table names the three targets and where their port-address words lie,
+// and the copier writes a patched copy of one of them.
 #pragma once
 
 #include <stdint.h>
 
 #include "platform/platform.h"
 
-// A 16-bit little-endian word that receives base + Addend.
+// A patch point is a 16-bit little-endian word that receives base + Addend.
 struct TPatchPoint {
   uint32_t Offset;
   uint16_t Addend;
 };
 
+// A row names a target, the name of its patched copy and its patch points;
+// the points are kept in order so that the copier meets them one by one.
 struct TPatchTarget {
   const char *InputName;
   const char *OutputName;

@@ -1,5 +1,5 @@
-// The small API through which the portable code sees the machine. Each
-// target implements it in one place: platform/dos, platform/win32,
+// This is the small API through which the portable code sees the machine.
+// Each target implements it in one place: platform/dos, platform/win32,
 // platform/host, and tests/support/fake_platform for the tests. A target
 // implements the part its programs use.
 #pragma once
@@ -11,26 +11,28 @@ namespace platform {
 
 // --- The processor --------------------------------------------------------
 
-// Control port (I/O base + 8): one aligned 32-bit OUT or IN. False when the
-// system refused the access (only Windows can tell).
+// The control port (I/O base + 8) takes one aligned 32-bit OUT or IN. Each
+// returns false when the system refused the access, which only Windows can
+// tell.
 bool OutControlPort(uint32_t value);
 bool InControlPort(uint32_t *value);
 
-// WRMSR to the power-management register 0xC0000086, EDX = 0, EAX = low.
-// A privileged step: it runs only through RunPrivileged.
+// Writes the power-management register 0xC0000086 by WRMSR, with EDX = 0
+// and EAX = low. WRMSR faults outside level 0, so this is a privileged step
+// that runs only through RunPrivileged.
 void WritePowerRegister(uint32_t low);
 
-// The cache bracket of a control-port access, DOS only, for a privileged
-// step. A write starts a transition, and during its stop grant the
-// processor does not answer the bus's snoop cycles, so a bus master moving
-// data then would hang the machine. GuardControlPort turns the caches off
-// and flushes them; UnguardControlPort puts CR0 back as it was.
+// These are the cache bracket of a control-port access, DOS only, for a
+// privileged step. A write starts a transition, and during its stop grant
+// the processor does not answer the bus's snoop cycles, so a bus master
+// moving data then would hang the machine. GuardControlPort turns the caches
+// off and flushes them; UnguardControlPort puts CR0 back as it was.
 void GuardControlPort();
 void UnguardControlPort();
 
-// Privilege level 0, DOS only, where the privileged steps (WRMSR, moves to
-// CR0, WBINVD) run: in real mode directly, under a memory manager that is
-// a VCPI server in protected mode, switched to and straight back. A step
+// The privileged steps (WRMSR, moves to CR0, WBINVD) run at privilege level
+// 0, DOS only: in real mode directly, and under a memory manager that is a
+// VCPI server in protected mode, switched to and straight back. A step
 // touches no segment register and calls neither DOS nor the BIOS.
 // CanRunPrivileged finds out once whether level 0 can be reached here;
 // RunPrivileged runs step there with interrupts off, or returns false
@@ -40,38 +42,41 @@ bool CanRunPrivileged();
 bool RunPrivileged(void (*step)());
 void RunUninterrupted(void (*step)());
 
-// Whether the processor has WBINVD and CR0.CD, the cache bracket's
-// instructions: a 486 or later, DOS only. A 386 has neither.
+// Tells whether the processor has WBINVD and CR0.CD, the cache bracket's
+// instructions, which a 486 or later has and a 386 has not (DOS only).
 bool HasCacheControl();
 
-// Whether the power-management register may be written here: only on an
-// AMD K6-2+ or K6-III+, and only where level 0 can be reached.
+// Tells whether the power-management register may be written here: only on
+// an AMD K6-2+ or K6-III+, and only where level 0 can be reached. The
+// refusal says which, so that the tools can tell the user what to do.
 enum class RegisterAccess : uint8_t { Allowed, NotK6, Virtual86 };
 RegisterAccess ProbeRegisterAccess();
 
 // --- The marker file and the program -------------------------------------
 
-// The marker file the initializer creates. The DOS test opens it for update
-// and keeps it open; the Windows test asks for its attributes.
+// Tests for the marker file the initializer creates. The DOS test opens it
+// for update and keeps it open; the Windows test asks for its attributes.
 bool MarkerExists();
-// 0, or the system's error code.
+// Deletes the marker file and returns 0, or the system's error code.
 uint16_t DeleteMarker();
 
-// Standard output (handle 1), unchecked: the screen is not a file of the
-// run.
+// Writes to standard output (handle 1) unchecked, because the screen is
+// not one of the files whose failure the run reports.
 void WriteOut(const char *text, size_t length);
 
-// The program's command tail, as the system passed it.
+// Returns the program's command tail, as the system passed it.
 const char *CommandTail(size_t *length);
 
+// Ends the program with an exit code.
 [[noreturn]] void Exit(int code);
 
 // --- Files and the console, for the patch utility -------------------------
 
+// A handle is the system's own number for an open file on every target.
 using THandle = int;
 
-// Up to `capacity` bytes of console input as they come; 0 at the end of
-// input.
+// Reads up to `capacity` bytes of console input as they come, and returns
+// 0 at the end of input.
 size_t ReadInput(char *buffer, size_t capacity);
 // Shows a line that was read, with its line end, where the system did not
 // echo it as it was typed.
@@ -91,29 +96,34 @@ uint16_t CreateFile(const char *name, THandle *handle);
 size_t ReadFile(THandle handle, void *buffer, size_t count, uint16_t *error);
 // Returns the bytes written: fewer than `count` when the write failed.
 size_t WriteFile(THandle handle, const void *buffer, size_t count);
+// Closes a file and returns 0, or the system's error code.
 uint16_t CloseFile(THandle handle);
 
-// The patch copier's block buffer; at least 2 bytes.
+// Returns the patch copier's block buffer, which holds at least 2 bytes so
+// that a patch point always fits in a block.
 uint8_t *CopyBuffer(size_t *capacity);
 
 // --- What the status tool reads, DOS only -------------------------------
 
-// CPUID of one leaf into EAX, EBX, ECX, EDX; false, executing nothing,
-// where the ID flag (EFLAGS bit 21) cannot be toggled: a 386, most 486s.
+// Runs CPUID of one leaf into EAX, EBX, ECX, EDX. It returns false,
+// executing nothing, where the ID flag (EFLAGS bit 21) cannot be toggled,
+// because CPUID faults there: on a 386 and most 486s.
 struct TCpuid {
   uint32_t Eax, Ebx, Ecx, Edx;
 };
 bool ReadCpuid(uint32_t leaf, TCpuid *out);
 
-// RDMSR of the power-management register 0xC0000086: its low dword. A
-// privileged step's routine, on a K6-2+/K6-III+ only.
+// Reads the low dword of the power-management register 0xC0000086 by
+// RDMSR. It is a privileged step's routine, and only a K6-2+/K6-III+ has
+// the register.
 uint32_t ReadPowerRegister();
 
-// Time-stamp counts in a window of 11,932 counts of the timer's 1,193,182
-// Hz, 10.000 ms, timed by counter 2 in mode 0 gated by port 61h; counter 0
-// is left alone, port 61h put back and the speaker kept off. 0 when the
-// counter does not run or the count does not fit 32 bits. Only where
-// CPUID reports a time-stamp counter.
+// Counts time-stamp ticks in a window of 11,932 counts of the timer's
+// 1,193,182 Hz, 10.000 ms, timed by counter 2 in mode 0 gated by port 61h.
+// Counter 0 is left alone, because the system clock runs on it; port 61h is
+// put back and the speaker kept off. It returns 0 when the counter does not
+// run or the count does not fit 32 bits, and may be called only where CPUID
+// reports a time-stamp counter.
 uint32_t CountCoreClocks();
 
 } // namespace platform

@@ -29,6 +29,8 @@ static bool SplitArgument(unsigned index, TArgument *argument) {
   }
 }
 
+// Counts by splitting again from the start for each argument; the window
+// asks only at start-up, and the command line is short.
 unsigned ParamCount() {
   TArgument argument;
   unsigned count = 0;
@@ -37,6 +39,7 @@ unsigned ParamCount() {
   return count;
 }
 
+// A missing argument reads as empty, which the number reader refuses.
 TArgument ParamStr(unsigned index) {
   TArgument argument;
   if (!SplitArgument(index, &argument))
@@ -44,6 +47,8 @@ TArgument ParamStr(unsigned index) {
   return argument;
 }
 
+// The last folder separator or drive colon starts the name, and the last
+// point after it ends it, so that a name without extension is kept whole.
 void ApplicationTitleOf(const char *path, char *title) {
   const char *name = path, *end = nullptr, *p = path;
   for (; *p; ++p) {

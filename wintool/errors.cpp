@@ -1,5 +1,7 @@
 #include "wintool/errors.h"
 
+// These are indexed by TErrorKind, up to the file errors, whose text
+// depends on their code.
 static const char *const kMessages[] = {"", "Floating point overflow",
                                         "Invalid floating point operation",
                                         "Privileged instruction"};
@@ -9,12 +11,14 @@ static const char *const kFileMessages[] = {
     "File not found", "Invalid filename", "Too many open files",
     "File access denied"};
 
+// Copies text without its NUL and returns where the next text goes.
 static char *Append(char *out, const char *text) {
   while (*text)
     *out++ = *text++;
   return out;
 }
 
+// Writes value in decimal; five digits hold every 16-bit error code.
 static char *AppendDecimal(char *out, unsigned value) {
   char digits[5];
   unsigned count = 0;
@@ -27,6 +31,8 @@ static char *AppendDecimal(char *out, unsigned value) {
   return out;
 }
 
+// A file error with no message of its own shows its number, so that the
+// user still learns which error it was.
 void ErrorText(TError error, char (&text)[kErrorTextSize]) {
   char *out = text;
   if (error.Kind != TErrorKind::InOut)

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+// The kinds follow the window library's messages, in the order of their
+// texts in errors.cpp.
 enum class TErrorKind : uint8_t {
   None,
   FloatOverflow,
@@ -12,6 +14,7 @@ enum class TErrorKind : uint8_t {
   InOut, // a failed file operation, with the system's error code
 };
 
+// Code is the system's error code for InOut, and 0 for every other kind.
 struct TError {
   TErrorKind Kind;
   uint16_t Code;

@@ -9,6 +9,8 @@
 
 #include "wintool/errors.h"
 
+// Every control is only its window; the form logic reaches the controls it
+// needs through the operations below.
 class TControl {
 public:
   void *Handle; // the control's window
@@ -30,6 +32,7 @@ public:
 
 class TProgressBar : public TControl {
 public:
+  // The form keeps the setting index here, 0..8, and "Go" reads it back.
   void SetPosition(unsigned position);
   unsigned Position() const;
 };
@@ -73,16 +76,17 @@ struct TFormDesign {
 
 class TApplication {
 public:
-  // Shown on error boxes: see ApplicationTitleOf.
+  // The title is shown on error boxes; ApplicationTitleOf makes it.
   char Title[260];
 
+  // Sets up the FPU and the title from the program file's name.
   void Initialize();
   // Makes the form's window and controls from the design and runs its
   // OnCreate before the window is first shown.
   void CreateForm(const TFormDesign &design);
-  // The message loop, until the form is closed; then the program ends.
+  // Runs the message loop until the form is closed; then the program ends.
   [[noreturn]] void Run();
-  // The error box: the application's title, a stop icon, OK, and the
+  // Shows the error box: the application's title, a stop icon, OK, and the
   // error's message with a period added.
   void ShowException(TError error);
 };

@@ -16,18 +16,22 @@ static const char kFormClass[] = "TForm";
 // for Enter and Escape when it finds no default button.
 static const int kFirstControlId = 100;
 
-// The library holds one form.
+// The library holds one form, so its state lives here rather than in an
+// object.
 static const TFormDesign *sDesign;
 static HWND sForm;
 static HFONT sFont;
 static int sPixelsPerInch;
 static int sDefaultId;
 
+// The library keeps each control's window in its Handle, untyped, so that
+// forms.h needs no Windows header and the host tests can build it.
 static HWND WindowOf(const TControl &control) { return (HWND)control.Handle; }
 
 // Design pixels at 96 pixels per inch to the screen's.
 static int Scaled(int pixels) { return MulDiv(pixels, sPixelsPerInch, 96); }
 
+// There is no C runtime, so the library counts a caption's length itself.
 static int LengthOf(const char *text) {
   int length = 0;
   while (text[length])
@@ -35,10 +39,13 @@ static int LengthOf(const char *text) {
   return length;
 }
 
+// The control operations are single messages to the control's window.
 void TRadioButton::SetEnabled(bool enabled) {
   EnableWindow(WindowOf(*this), enabled);
 }
 
+// BM_SETCHECK, unlike a click, leaves the other radio buttons checked, so
+// checking one from code unchecks them by hand.
 void TRadioButton::SetChecked(bool checked) {
   if (checked)
     for (int i = 0; i < sDesign->ControlCount; ++i) {
@@ -64,12 +71,17 @@ unsigned TProgressBar::Position() const {
   return (unsigned)SendMessageA(WindowOf(*this), PBM_DELTAPOS, 0, 0);
 }
 
+// Runs an event handler and shows the error it returns, after which the
+// program goes on.
 static void RunHandler(TNotifyEvent handler) {
   TError error = handler();
   if (error.Kind != TErrorKind::None)
     Application.ShowException(error);
 }
 
+// The form's window procedure routes clicks to the handlers of the design,
+// names the default button for IsDialogMessage, and ends the message loop
+// when the window is closed.
 static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam,
                                  LPARAM lParam) {
   switch (message) {
@@ -128,9 +140,11 @@ static void CreateControl(int index, HDC screen, HINSTANCE instance) {
   }
 }
 
+// Sets up the floating-point unit and the application's title before any
+// form exists.
 void TApplication::Initialize() {
-  // Extended precision, rounding to nearest, every exception masked: the
-  // number reader and the tenths rely on it.
+  // fninit sets extended precision, rounding to nearest and every exception
+  // masked, which the number reader and the tenths rely on.
   __asm__ volatile("fninit");
   CmdLine = GetCommandLineA();
   char path[MAX_PATH];
@@ -140,6 +154,8 @@ void TApplication::Initialize() {
   InitCommonControls();
 }
 
+// The screen's font and resolution are taken once, while the controls are
+// made, so that every control is scaled and measured alike.
 void TApplication::CreateForm(const TFormDesign &design) {
   sDesign = &design;
   HINSTANCE instance = GetModuleHandleA(nullptr);
@@ -171,6 +187,8 @@ void TApplication::CreateForm(const TFormDesign &design) {
   RunHandler(design.OnCreate);
 }
 
+// IsDialogMessage gives the form the keyboard handling of a dialog box (Tab,
+// the arrow keys and Enter) though it is an ordinary window.
 void TApplication::Run() {
   ShowWindow(sForm, SW_SHOWDEFAULT);
   MSG message;
@@ -182,6 +200,7 @@ void TApplication::Run() {
   ExitProcess(0);
 }
 
+// The box belongs to the form, so that it stays in front of it.
 void TApplication::ShowException(TError error) {
   char text[kErrorTextSize];
   ErrorText(error, text);

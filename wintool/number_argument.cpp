@@ -5,11 +5,15 @@
 #include "core/decimal.h"
 #include "core/x87.h"
 
+// A decimal power this far out is not worked out at all: it stands for an
+// infinity or a zero, and raises no overflow error.
 static const int32_t kInfinitePower = 5120;
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 static bool IsExponentLetter(char c) { return c == 'E' || c == 'e'; }
 
+// The power is counted in 32 bits, because the digits behind the point and
+// a saturated exponent together can pass the 16-bit range.
 TNumber ReadNumberArgument(const char *text, size_t length) {
   const TNumber unreadable = {TNumberStatus::Unreadable, 0.0f};
   const char *p = text;

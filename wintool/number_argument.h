@@ -6,6 +6,8 @@
 // Only this many characters of an argument are read.
 constexpr size_t kNumberTextLength = 20;
 
+// The status tells a text that is not a number from one whose value leaves
+// float range, because the window raises an error only for the second.
 enum class TNumberStatus : unsigned char { Unreadable, Read, Overflow };
 
 struct TNumber {

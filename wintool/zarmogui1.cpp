@@ -15,6 +15,8 @@ TRadioButton &TForm1::RadioButtonOf(unsigned index) {
   return this->*kButtons[index - 1];
 }
 
+// These are the errors that the handlers return; the window library gives
+// them their wording.
 static const TError kOverflow = {TErrorKind::FloatOverflow, 0};
 static const TError kInvalidOperation = {TErrorKind::InvalidFloatOperation, 0};
 static const TError kPrivileged = {TErrorKind::PrivilegedInstruction, 0};
@@ -29,12 +31,15 @@ TError TForm1::FormCreate() {
     if (number.Status == TNumberStatus::Read)
       limit = number.Value;
   }
+  // Every choice above the limit is disabled; a limit below 2 leaves none.
   for (unsigned n = 8; n >= 1; --n)
     RadioButtonOf(n).SetEnabled(limit >= MultiplierSettings[n - 1].Multiplier);
 
   unsigned index = 0;
   if (!MarkerPresent()) {
     const TMultiplierSetting *current = ReadCurrentSetting();
+    // A refused port read ends the handler with the error that the system
+    // raises for a port it does not allow.
     if (!current)
       return kPrivileged;
     index = current->Index;

@@ -17,7 +17,7 @@ public:
   // Disables the choices above the limit argument, shows the current
   // setting and applies the initial multiplier argument.
   TError FormCreate();
-  // "Go": applies the checked setting and removes the marker file.
+  // "Go" applies the checked setting and removes the marker file.
   TError Button1Click();
 
 private:

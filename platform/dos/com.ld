@@ -1,4 +1,4 @@
-/* A .com: the image starts at PSP:0100h, file offset = address - 0x100.
+/* A .com image starts at PSP:0100h, so a file offset is address - 0x100.
    A program may put a fixed head in .text.comhead ahead of the startup
    code (the initializer keeps its patched word there). */
 OUTPUT_FORMAT("elf32-i386")
@@ -31,8 +31,9 @@ SECTIONS
     __bss_end = .;
   }
   __bss_words = (__bss_end - __bss_start) / 2;
-  /* Written before it is read, so the start leaves it as DOS hands it
-     over: the way to level 0's tables, which real mode never needs. */
+  /* This is written before it is read, so the start leaves it as DOS hands
+     it over: it holds the way to level 0's tables, which real mode never
+     needs. */
   .noinit (NOLOAD) : {
     *(.noinit .noinit.*)
     __noinit_end = .;

@@ -1,5 +1,5 @@
-// INT 21h, the subset the suite uses. Pointers are offsets in DS, which is
-// the program's only segment.
+// These wrap the subset of INT 21h that the suite uses. Pointers are
+// offsets in DS, which is the program's only segment.
 #pragma once
 
 #include <stddef.h>
@@ -9,7 +9,8 @@ namespace dos {
 
 constexpr uint16_t kStdin = 0, kStdout = 1, kStderr = 2;
 
-// One INT 21h call. AX in and out; returns the carry flag (error).
+// Makes one INT 21h call with AX in and out, and returns the carry flag,
+// which DOS sets on an error.
 static inline bool Int21(uint16_t *ax, uint16_t bx = 0, uint16_t cx = 0,
                          const void *dx = nullptr) {
   bool carry;
@@ -30,7 +31,9 @@ static inline bool Int21(uint16_t *ax, const void *dx) {
   return carry;
 }
 
-// Each returns the DOS error code in *error (0 on success).
+// Open, Create, Read and Write return the DOS error code in *error (0 on
+// success). On an error AX holds the code, so Read and Write return 0
+// bytes.
 static inline uint16_t Open(const char *path, uint8_t mode, uint16_t *error) {
   uint16_t ax = 0x3D00 | mode;
   bool failed = Int21(&ax, 0, 0, path);
@@ -61,7 +64,8 @@ static inline uint16_t Write(uint16_t handle, const void *buffer,
   return failed ? 0 : ax;
 }
 
-// The device information word of a handle (IOCTL 4400h); false on failure.
+// Reads the device information word of a handle (IOCTL 4400h); false on
+// failure.
 static inline bool DeviceInfo(uint16_t handle, uint16_t *info) {
   uint16_t ax = 0x4400;
   bool carry;
@@ -72,6 +76,7 @@ static inline bool DeviceInfo(uint16_t handle, uint16_t *info) {
   return !carry;
 }
 
+// Close and Delete return 0, or the DOS error code.
 static inline uint16_t Close(uint16_t handle) {
   uint16_t ax = 0x3E00;
   return Int21(&ax, handle) ? ax : 0;
@@ -88,6 +93,7 @@ static inline void SetVector(uint8_t number, void (*handler)()) {
   Int21(&ax, 0, 0, (const void *)handler);
 }
 
+// Ends the program with an exit code; DOS never returns from it.
 [[noreturn]] static inline void Exit(uint8_t code) {
   __asm__ volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | code)));
   __builtin_unreachable();

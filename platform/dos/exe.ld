@@ -1,5 +1,5 @@
-/* A tiny-model MZ .exe: a 32-byte header, no relocations, and a load
-   module that DOS places right after the PSP with CS = SS = PSP (the
+/* This links a tiny-model MZ .exe: a 32-byte header, no relocations, and a
+   load module that DOS places right after the PSP with CS = SS = PSP (the
    header's 0xFFF0) and IP = 0x100, as in a .com. The header lies at
    0xE0..0xFF so that the file offset of an address is address - 0xE0.
 
@@ -67,8 +67,9 @@ SECTIONS
     __bss_end = .;
   }
   __bss_words = (__bss_end - __bss_start) / 2;
-  /* Written before it is read, so the start leaves it as DOS hands it
-     over: the way to level 0's tables, which real mode never needs. */
+  /* This is written before it is read, so the start leaves it as DOS hands
+     it over: it holds the way to level 0's tables, which real mode never
+     needs. */
   .noinit (NOLOAD) : {
     *(.noinit .noinit.*)
     __noinit_end = .;

@@ -1,4 +1,5 @@
-/* Privilege level 0 for the privileged steps: WRMSR, moves to CR0, WBINVD.
+/* These routines take the privileged steps (WRMSR, moves to CR0, WBINVD)
+   to privilege level 0.
 
    bool platform::CanRunPrivileged()
    bool platform::RunPrivileged(void (*step)())
@@ -53,21 +54,23 @@
         .set    kReal, 1
         .set    kVcpi, 2
         .set    kNone, 3
-        /* Selectors of the client's part of the GDT. */
+        /* These are the selectors of the client's part of the GDT. */
         .set    kCode, 0x20
         .set    kData, 0x28
         .set    kFlat, 0x30
         .set    kTss, 0x38
         .set    kStack, 0x40
-        /* The IDT's gates: the processor's 32 vectors. The page directory
-           and the page table need two aligned pages. */
+        /* The IDT has gates only for the processor's 32 vectors, because
+           interrupts stay off at level 0. The page directory and the page
+           table need two aligned pages. */
         .set    kVectors, 32
         .set    kAreaBytes, 4095 + 2 * 4096
         /* The stack a program in a small block needs under its block's
            end, past its variables. */
         .set    kStackRoom, 1024
         .set    kAreaParagraphs, (kAreaBytes + 15) / 16
-        /* Exit codes: no room for the tables, an exception at level 0. */
+        /* These are the exit codes for too little room for the tables and
+           for an exception at level 0. */
         .set    kNoRoomCode, 3
         .set    kFaultCode, 4
 
@@ -102,9 +105,10 @@ _ZN8platform16CanRunPrivilegedEv:
         setne   %al
         retl
 
-/* Room first, then the GDT and the IDT, the two pages in memory the
-   program owns, the server's interface and the tables' linear addresses.
-   ZF set when done, clear when the server refused. */
+/* BuildTables looks for room first, then builds the GDT and the IDT and
+   the two pages in memory the program owns, and asks for the server's
+   interface and the tables' linear addresses. It returns ZF set when done,
+   and clear when the server refused. */
 BuildTables:
         /* AX: the paragraphs from DS to the end of the memory, CX the
            bytes needed below it. A driver has no more than that. A
@@ -239,7 +243,8 @@ SetBase:
         movb    %ah, 7(%di)
         retw
 
-/* Nothing is written before CanRunPrivileged has found room. */
+/* RunPrivileged writes nothing before CanRunPrivileged has found room, so
+   that a refusal leaves memory as it was. */
 _ZN8platform13RunPrivilegedEPFvvE:
         pushl   %eax
         calll   _ZN8platform16CanRunPrivilegedEv
@@ -287,8 +292,9 @@ _ZN8platform13RunPrivilegedEPFvvE:
         xorw    %ax, %ax
         jmp     1f
 
-/* Protected mode, level 0, interrupts off, on the server's stack, where
-   nothing may be pushed: our own segments first. */
+/* The server enters here in protected mode, at level 0 with interrupts
+   off, on its own stack, where nothing may be pushed; so our own segments
+   come first. */
 ProtectedEntry:
         movw    $RunStep, %cx
         jmp     OwnSegments
@@ -303,8 +309,8 @@ ToServer:
         movw    $0xDE0C, %ax
         lcalll  *%cs:ServerEntry
 
-/* An exception at level 0: the step is abandoned where it stood, and CR0
-   goes back to what the server handed over, caches on. */
+/* An exception at level 0 comes here: the step is abandoned where it
+   stood, and CR0 goes back to what the server handed over, caches on. */
 Fault:  movw    $Abandon, %cx
         jmp     OwnSegments
 Abandon:
@@ -314,7 +320,8 @@ Abandon:
         movw    $FaultBack, (%bp)       /* the frame's V86 EIP */
         jmp     ToServer
 
-/* DS, ES and SS:ESP of our own, the return frame on top; then on at CX. */
+/* OwnSegments loads DS, ES and SS:ESP of our own, with the return frame on
+   top, and goes on at CX. */
 OwnSegments:
         movw    $kData, %ax
         movw    %ax, %ds
@@ -325,7 +332,8 @@ OwnSegments:
         cld
         jmp     *%cx
 
-/* Virtual-8086 mode again, with the frame's segments and SP. */
+/* The server comes back here in virtual-8086 mode, with the frame's
+   segments and SP. */
 Back:   movb    $1, %al
 1:      popl    %esi
         popfw
@@ -337,6 +345,8 @@ FaultBack:
         movb    $kFaultCode, %al
         jmp     Level0Stop
 
+/* In real mode, or where level 0 cannot be reached, the step runs where the
+   program is, with only the interrupts off. */
 _ZN8platform16RunUninterruptedEPFvvE:
         pushfw
         cli
@@ -345,11 +355,11 @@ _ZN8platform16RunUninterruptedEPFvvE:
         movb    $1, %al
         retl
 
-/* An NMI at level 0 is dismissed. */
+/* An NMI at level 0 is dismissed, as the step has nothing to do with it. */
 Nmi:    iretl
 
-/* DX: a line for the user, AL: an exit code. A program that ends
-   otherwise brings its own. */
+/* Level0Stop prints the line at DX and ends the program with AL as its
+   exit code. A program that ends otherwise brings its own. */
         .section .text.level0_stop,"ax",@progbits
 Level0Stop:
         pushw   %ax
@@ -389,8 +399,8 @@ GdtrBase:
 Idtr:   .word   kVectors * 8 - 1
 IdtrBase:
         .long   Idt
-/* DE0Ch's structure: CR3, the GDTR and IDTR images' linear addresses,
-   LDTR, TR, the entry's EIP and CS. */
+/* The switch call DE0Ch reads this structure: CR3, the GDTR and IDTR
+   images' linear addresses, LDTR, TR, the entry's EIP and CS. */
 Struct:
 StructCr3:
         .long   0
@@ -401,14 +411,16 @@ StructIdtr:
         .word   0, kTss
         .long   ProtectedEntry
         .word   kCode
-/* The server's protected-mode entry: offset, selector of its first slot. */
+/* The server's protected-mode entry is its offset and the selector of its
+   first slot. */
 ServerEntry:
         .long   0
         .word   8
 StructLinear:
         .long   Struct
 
-/* Written before they are read: nothing clears them at the start. */
+/* These are written before they are read, so nothing clears them at the
+   start. */
         .section .noinit.level0,"aw",@nobits
         .balign 8
 Gdt:    .skip   8 * 9

@@ -1,16 +1,18 @@
-// The platform API for real-mode DOS programs: INT 21h for files and the
-// console, and an INT 23h handler of its own for Ctrl-Break.
+// This is the platform API for real-mode DOS programs: INT 21h for files
+// and the console, and an INT 23h handler of its own for Ctrl-Break.
 #include "platform/platform.h"
 
 #include "platform/dos/dos.h"
 #include "zarmo/shipped.h"
 
-// The PSP's command tail: a length byte, the characters, a CR.
+// The linker script places this at the PSP's command tail, offset 80h: a
+// length byte, the characters and a CR.
 extern "C" const uint8_t PspCommandTail[];
 
 static const char kMarkerPath[] = ZARMO_MARKER_PATH;
 
-// Several KiB per call, and room to spare in the 64 KiB segment.
+// The buffer moves several KiB per call and still leaves room to spare in
+// the 64 KiB segment.
 static uint8_t sCopyBuffer[8192];
 
 namespace platform {
@@ -29,15 +31,18 @@ const char *CommandTail(size_t *length) {
   return (const char *)PspCommandTail + 1;
 }
 
+// DOS keeps only the low byte of an exit code.
 void Exit(int code) { dos::Exit((uint8_t)code); }
 
-// Opened for update, as an existing file; the handle stays open until the
-// program ends. A read-only marker therefore counts as absent.
+// The marker is opened for update, as an existing file, and the handle
+// stays open until the program ends. A read-only marker therefore counts as
+// absent.
 bool MarkerExists() {
   uint16_t ax = 0x3D02;
   return !dos::Int21(&ax, kMarkerPath);
 }
 
+// Deletes the marker; the caller decides what a failure means.
 uint16_t DeleteMarker() { return dos::Delete(kMarkerPath); }
 
 // The console hands over a whole typed line with its CR LF and echoes it
@@ -66,6 +71,8 @@ __attribute__((naked)) static void ExitOnBreak() {
 
 void HookBreak() { dos::SetVector(0x23, ExitOnBreak); }
 
+// The file routines map straight onto INT 21h; mode 2 opens for reading
+// and writing.
 uint16_t OpenForUpdate(const char *name, THandle *handle) {
   uint16_t error;
   *handle = dos::Open(name, 2, &error);
@@ -89,6 +96,7 @@ size_t WriteFile(THandle handle, const void *buffer, size_t count) {
 
 uint16_t CloseFile(THandle handle) { return dos::Close((uint16_t)handle); }
 
+// The buffer is static, as the DOS builds have no heap.
 uint8_t *CopyBuffer(size_t *capacity) {
   *capacity = sizeof sCopyBuffer;
   return sCopyBuffer;

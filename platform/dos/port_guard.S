@@ -1,7 +1,7 @@
 /* void platform::GuardControlPort()
    void platform::UnguardControlPort()
 
-   The cache bracket of a control-port access, run at privilege level 0
+   These are the cache bracket of a control-port access, run at level 0
    (platform::RunPrivileged), which also keeps interrupts off: CR0.CD goes
    on and WBINVD writes back and empties the caches, for a write starts a
    transition, and in its stop grant the processor does not answer a bus

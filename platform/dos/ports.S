@@ -1,5 +1,5 @@
-/* The control-port routines, in a section of their own that the linker
-   script places so that their port operand words sit at fixed file
+/* The control-port routines lie in a section of their own, which the
+   linker script places so that their port operand words sit at fixed file
    offsets, where the patch utility rewrites them. Each word is the only
    place of the file that holds the port number. Arguments come in EAX
    (-mregparm=3).

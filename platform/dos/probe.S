@@ -1,22 +1,24 @@
 /* platform::RegisterAccess platform::ProbeRegisterAccess()
-   ProbeProcessor (for the initializers): ZF and AL = 0 on a K6-2+/K6-III+
+   ProbeProcessor, for the initializers, sets ZF and AL = 0 on a
+   K6-2+/K6-III+.
 
-   0 (allowed) only on AuthenticAMD family 5 model 12 or 13, the K6-2+ and
-   K6-III+ (their name strings are unreliable, so the signature decides),
-   and only where the privileged steps can run (real mode, or a VCPI
-   server under a memory manager); 1 on any other processor; 2 in a DOS
-   box or under a memory manager that offers no way to level 0, where
-   WRMSR traps. The processor is checked first: nothing else is asked on
-   one that fails.
+   ProbeRegisterAccess returns 0 (allowed) only on AuthenticAMD family 5
+   model 12 or 13, the K6-2+ and K6-III+ (their name strings are
+   unreliable, so the signature decides), and only where the privileged
+   steps can run (real mode, or a VCPI server under a memory manager). It
+   returns 1 on any other processor, and 2 in a DOS box or under a memory
+   manager that offers no way to level 0, where WRMSR traps. The processor
+   is checked first, so that nothing else is asked on one that fails.
 
    CPUID exists when the ID flag (EFLAGS bit 21) can be toggled; a 386 and
    most 486s cannot.
 
-   bool platform::HasCacheControl(): true on a 486 or later, which has
-   WBINVD and CR0.CD; a 386 cannot toggle the AC flag (EFLAGS bit 18).
+   bool platform::HasCacheControl() returns true on a 486 or later, which
+   has WBINVD and CR0.CD. It tells them apart by the AC flag (EFLAGS bit
+   18), which a 386 cannot toggle.
 
-   bool platform::ReadCpuid(uint32_t leaf, TCpuid *out): CPUID only where
-   the ID flag toggles. */
+   bool platform::ReadCpuid(uint32_t leaf, TCpuid *out) runs CPUID only
+   where the ID flag toggles. */
         .code16
         .section .text.probe,"ax",@progbits
         .globl  _ZN8platform19ProbeRegisterAccessEv, ProbeProcessor
@@ -47,7 +49,8 @@ _ZN8platform15HasCacheControlEv:
         popl    %ebx
         retl
 
-/* CF: EFLAGS bit DL can be toggled; EFLAGS is left as it was. */
+/* ToggleFlag sets CF when EFLAGS bit DL can be toggled, and puts EFLAGS
+   back as it was, so that the test changes nothing. */
         .section .text.probe,"ax",@progbits
 ToggleFlag:
         pushfl
@@ -86,6 +89,8 @@ _ZN8platform9ReadCpuidEjPNS_6TCpuidE:
         popl    %ebx
         retl
 
+/* Only the vendor string and the signature are asked for. Masking bit 0 of
+   the model lets one compare accept both model 12 and model 13. */
         .section .text.probe,"ax",@progbits
 ProbeProcessor:
         pushl   %ebx

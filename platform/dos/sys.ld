@@ -1,4 +1,4 @@
-/* A .sys device driver: a flat image that DOS loads at offset 0 of a
+/* A .sys device driver is a flat image that DOS loads at offset 0 of a
    paragraph, the device header first. Variables live past the image, in
    memory that is the driver's own while INIT runs. */
 OUTPUT_FORMAT("elf32-i386")

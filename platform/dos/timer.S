@@ -1,10 +1,11 @@
 /* uint32_t platform::CountCoreClocks()
 
-   Time-stamp counts while counter 2 of the 8254 runs down in mode 0: the
-   output goes low when the mode byte is written, the first input clock
-   after the count N loads it, and the output, bit 5 of port 61h, goes
-   high N + 1 clocks of 1,193,182 Hz after the count was written. With N =
-   11931 that is 10.000 ms. Counter 0, the system clock, is not touched.
+   This counts time-stamp ticks while counter 2 of the 8254 runs down in
+   mode 0: the output goes low when the mode byte is written, the first
+   input clock after the count N loads it, and the output, bit 5 of port
+   61h, goes high N + 1 clocks of 1,193,182 Hz after the count was written.
+   With N = 11931 that is 10.000 ms. Counter 0, the system clock, is not
+   touched.
 
    Interrupts are off only from the mode byte to the first RDTSC, and for
    each look at the output up to the second, so that no handler runs

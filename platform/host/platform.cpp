@@ -1,6 +1,6 @@
-// The platform API on Linux, the part the patch utility uses: POSIX files
-// in the current directory, errno turned into the DOS code a DOS run would
-// give.
+// This is the platform API on Linux, the part the patch utility uses: POSIX
+// files in the current directory, with errno turned into the DOS code a DOS
+// run would give.
 #include "platform/platform.h"
 
 #include <errno.h>
@@ -14,6 +14,8 @@ namespace platform {
 // Large blocks keep the copy of a big file near the speed of cp.
 static uint8_t sCopyBuffer[1 << 20];
 
+// Maps errno to the DOS error code of the same failure, so that the
+// patch utility's messages and exit status match its DOS build.
 static uint16_t DosError(int error) {
   switch (error) {
   case ENOENT:
@@ -46,6 +48,8 @@ static uint16_t DosError(int error) {
   }
 }
 
+// A signal may cut a write short, so the rest is written until all is out
+// or the screen fails; a failure is not reported, as on DOS.
 void WriteOut(const char *text, size_t length) {
   while (length) {
     ssize_t n = write(STDOUT_FILENO, text, length);
@@ -58,6 +62,8 @@ void WriteOut(const char *text, size_t length) {
   }
 }
 
+// A read that a signal interrupts is tried again, so that only a real end
+// or error ends the input.
 size_t ReadInput(char *buffer, size_t capacity) {
   for (;;) {
     ssize_t n = read(STDIN_FILENO, buffer, capacity);
@@ -75,8 +81,10 @@ void EchoLine(const char *text, size_t length) {
     WriteOut(text, length);
 }
 
+// _exit is safe in a signal handler, where exit is not.
 static void ExitOnBreak(int) { _exit(255); }
 
+// Ctrl-C ends the run as Ctrl-Break does on DOS.
 void HookBreak() {
   struct sigaction action = {};
   action.sa_handler = ExitOnBreak;
@@ -91,7 +99,8 @@ static bool ReadOnly(int fd) {
          !(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH));
 }
 
-// Opens name with flags; 0, or the DOS code of the failure.
+// Opens name with flags and returns 0, or the DOS code of the failure. A
+// read-only file is refused with 5, access denied, as DOS refuses it.
 static uint16_t OpenWritable(const char *name, int flags, THandle *handle) {
   int fd = open(name, flags | O_CLOEXEC, 0666);
   if (fd < 0)
@@ -104,12 +113,13 @@ static uint16_t OpenWritable(const char *name, int flags, THandle *handle) {
   return 0;
 }
 
+// Opens an existing file for reading and writing.
 uint16_t OpenForUpdate(const char *name, THandle *handle) {
   return OpenWritable(name, O_RDWR, handle);
 }
 
-// Truncated only after the read-only test, so a refused file keeps its
-// content.
+// The file is truncated only after the read-only test, so that a refused
+// file keeps its content.
 uint16_t CreateFile(const char *name, THandle *handle) {
   if (uint16_t error = OpenWritable(name, O_WRONLY | O_CREAT, handle))
     return error;
@@ -121,6 +131,8 @@ uint16_t CreateFile(const char *name, THandle *handle) {
   return 0;
 }
 
+// Reads until count bytes are in, the file ends or an error stops it, since
+// a read may return fewer bytes than asked for.
 size_t ReadFile(THandle handle, void *buffer, size_t count, uint16_t *error) {
   size_t done = 0;
   *error = 0;
@@ -137,6 +149,7 @@ size_t ReadFile(THandle handle, void *buffer, size_t count, uint16_t *error) {
   return done;
 }
 
+// Writes until all is out; a short count tells the caller it failed.
 size_t WriteFile(THandle handle, const void *buffer, size_t count) {
   size_t done = 0;
   while (done < count) {
@@ -150,10 +163,12 @@ size_t WriteFile(THandle handle, const void *buffer, size_t count) {
   return done;
 }
 
+// Closing can fail on Linux too, for instance when a delayed write does.
 uint16_t CloseFile(THandle handle) {
   return close(handle) == 0 ? 0 : DosError(errno);
 }
 
+// Hands out the static block buffer.
 uint8_t *CopyBuffer(size_t *capacity) {
   *capacity = sizeof sCopyBuffer;
   return sCopyBuffer;

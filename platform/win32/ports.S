@@ -1,7 +1,7 @@
-/* The control-port routines, in a section of their own that the linker
-   script places so that their port operand words sit at the file offsets
-   where the patch utility rewrites them; each word is the only place of
-   the file that holds the port number.
+/* The control-port routines lie in a section of their own, which the
+   linker script places so that their port operand words sit at the file
+   offsets where the patch utility rewrites them; each word is the only
+   place of the file that holds the port number.
 
    Windows NT refuses IN and OUT to a program with a general protection
    fault that it reports as EXCEPTION_PRIV_INSTRUCTION. GCC has no __try,
@@ -48,7 +48,8 @@ PortRecovery:
 /* EXCEPTION_DISPOSITION PortFault(EXCEPTION_RECORD *record, void *frame,
                                    CONTEXT *context, void *dispatcher)
    Only a refused port access inside the frame is resumed; an unwind, or
-   any other exception, goes on to the next handler. */
+   any other exception, goes on to the next handler, so that a fault that
+   is not ours still reaches the system. */
         EXCEPTION_PRIV_INSTRUCTION = 0xC0000096
         EXCEPTION_UNWIND = 6            /* unwinding or exit unwind */
         CONTEXT_EAX = 0xB0

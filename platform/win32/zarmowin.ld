@@ -1,4 +1,4 @@
-/* zarmowin.exe, a PE image for Windows 95 and later. A section's file
+/* zarmowin.exe is a PE image for Windows 95 and later. A section's file
    offset is the size of the headers plus the file-aligned sizes of the
    sections before it, so .text, the first, starts right after the headers.
    It opens with zeros that push the control-port routines to where the

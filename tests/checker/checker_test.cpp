@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tests/checker/checker_machine.h"
+#include "tests/support/golden.h"
 
 namespace zarmo_test {
 namespace {
@@ -180,9 +181,7 @@ TEST_F(CheckerMachine, AnyArgumentGetsTheUsageAndTouchesNothing) {
   for (const char *tail : {" /?", " x", " =", "\t?"}) {
     SCOPED_TRACE(tail);
     k6emu::Result r = Check(tail);
-    EXPECT_EQ(r.Stdout, "zarmochk shows what the processor and the zarmo "
-                        "tools see, and the\r\ncore clock measured. Usage: "
-                        "zarmochk\r\n");
+    EXPECT_EQ(r.Stdout, GoldenOutput("zarmochk.exe-usage"));
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
   }

@@ -1,49 +1,24 @@
-// zarmow.exe and zarmo.exe, run as shipped on the emulated machine.
+// These tests run zarmow.exe and zarmo.exe as shipped on the emulated
+// machine, because what the user sees is what the shipped files do.
 #include <gtest/gtest.h>
 
 #include "tests/support/dos_machine.h"
+#include "tests/support/golden.h"
 
 namespace zarmo_test {
 namespace {
 
-const char kZarmowUsage[] =
-    "\r\n"
-    "zarmow by Vesk is a clock multiplier util for the k6-2+ and k6-3+ "
-    "cpu's.\r\n"
-    "\r\n"
-    "Usage is : \"zarmow  mult\", where mult is one of [2, 3, 3.5, 4, 4.5, 5, "
-    "5.5, 6]\r\n"
-    "OR       : \"zarmow  =\",    to examine the current multiplier value.\r\n"
-    "Example  : \"zarmow 6\" (without quotes) sets the clock multiplier to "
-    "6.\r\n"
-    "\r\n"
-    "IMPORTANT: File zarmoini.com must be run in autoexec.bat for zarmow to "
-    "work.\r\n";
-
-const char kZarmoUsage[] =
-    "\r\n"
-    "zarmo by Vesk is a clock multiplier util for the k6-2+ and k6-3+ (DOS "
-    "only).\r\n"
-    "\r\n"
-    "Usage is : \"zarmo  mult\", where mult is one of [2, 3, 3.5, 4, 4.5, 5, "
-    "5.5, 6]\r\n"
-    "OR       : \"zarmo  =\",    to examine the current multiplier value.\r\n"
-    "Example  : \"zarmo 6\" (without quotes) sets the clock multiplier to "
-    "6.\r\n";
-
-const char kHardwareSet[] = "No soft multipliers have been applied yet. "
-                            "Current multiplier is hardware set\r\n";
-
+// Each variant's usage text is its scenario's golden output.
 struct Variant {
   const char *program;
-  const char *usage;
+  const char *usage; // the scenario
   bool standalone;
 };
 
-const Variant kVariants[] = {{"zarmow.exe", kZarmowUsage, false},
-                             {"zarmo.exe", kZarmoUsage, true}};
+const Variant kVariants[] = {{"zarmow.exe", "zarmow.exe-usage", false},
+                             {"zarmo.exe", "zarmo.exe-usage", true}};
 
-// The accesses of one port operation in the given variant.
+// Returns the accesses of one port operation in the given variant.
 std::vector<k6emu::Access> Bracketed(bool standalone, k6emu::Access access) {
   if (!standalone)
     return {access};
@@ -157,7 +132,7 @@ TEST_P(ConsoleTool, AnythingElseGetsTheUsageTextAndTouchesNothing) {
     SCOPED_TRACE(tail);
     PutMarker("boot");
     k6emu::Result r = RunTool(tail);
-    EXPECT_EQ(r.Stdout, GetParam().usage);
+    EXPECT_EQ(r.Stdout, GoldenOutput(GetParam().usage));
     EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
     EXPECT_EQ(ReadFile(Marker()), "boot");
   }
@@ -167,7 +142,7 @@ TEST_P(ConsoleTool, ReportWithMarkerLeavesThePortAlone) {
   for (const char *tail : {" =", "\t= ", "=\t"}) {
     PutMarker();
     k6emu::Result r = RunTool(tail);
-    EXPECT_EQ(r.Stdout, kHardwareSet);
+    EXPECT_EQ(r.Stdout, GoldenOutput("zarmow.exe-report-after-boot"));
     EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
     EXPECT_TRUE(MarkerThere());
   }

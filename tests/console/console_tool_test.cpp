@@ -1,5 +1,5 @@
-// The console tool's main sequence on the fake platform, where the system
-// can refuse the port, which DOS never does.
+// These tests run the console tool's main sequence on the fake platform,
+// where the system can refuse the port, which DOS never does.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,8 @@ namespace {
 
 using fake::Machine;
 
+// Runs the tool on a fresh fake with the given tail and returns the screen;
+// the exit code must be 0 whatever the tail.
 std::string Screen(const std::string &tail) {
   fake::Reset();
   EXPECT_EQ(RunConsoleTool(tail.data(), tail.size()), 0);

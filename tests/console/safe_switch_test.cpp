@@ -1,7 +1,7 @@
-// The safe switch of zarmow.exe and zarmo.exe as shipped: with a bus master
-// moving data, a transition started with interrupts on or the cache on or
-// unflushed hangs the emulated machine, so the tools must guard it, and
-// must leave CR0 and FLAGS as they found them.
+// These tests check the safe switch of zarmow.exe and zarmo.exe as shipped.
+// With a bus master moving data, a transition started with interrupts on or
+// the cache on or unflushed hangs the emulated machine, so the tools must
+// guard it, and must leave CR0 and FLAGS as they found them.
 #include <gtest/gtest.h>
 
 #include "tests/support/dos_machine.h"
@@ -65,6 +65,7 @@ const SwitchCase kSwitchCases[] = {
      {Switch32(kControlPort, 0x126A, false)}},
 };
 
+// gtest prints a case as the command line it runs.
 void PrintTo(const SwitchCase &c, std::ostream *os) {
   *os << c.program << c.tail;
 }

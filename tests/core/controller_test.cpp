@@ -1,5 +1,6 @@
-// The controller on the fake platform: what reaches the control port, and
-// what comes back when the system refuses it.
+// These tests run the controller on the fake platform and look at what
+// reaches the control port, and at what comes back when the system refuses
+// it.
 #include <gtest/gtest.h>
 
 #include "core/controller.h"

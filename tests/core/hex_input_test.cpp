@@ -6,6 +6,7 @@
 
 namespace {
 
+// These move text between the prompt's form and a string.
 TShortText Text(const std::string &s) {
   TShortText text{};
   text.Length = (uint8_t)s.size();

@@ -7,6 +7,7 @@
 
 namespace {
 
+// Parses a NUL-terminated text, for the tables of literal cases.
 bool Parse(const char *text, float *value) {
   return ParseMultiplierText(text, std::strlen(text), value);
 }

@@ -1,7 +1,7 @@
-// Every 32-bit pattern, as a float through TenthsOf and the look-up and as
-// a tenths value through SettingByTenths, against the integer reference.
-// Prints each mismatch (the first few), the count and the time; exits 1 on
-// any mismatch.
+// The sweep checks every 32-bit pattern, as a float through TenthsOf and the
+// look-up and as a tenths value through SettingByTenths, against the integer
+// reference. It prints each mismatch (the first few), the count and the
+// time, and exits 1 on any mismatch.
 //
 //   sweep_tenths [--threads N] [--stride S]
 //
@@ -56,6 +56,8 @@ void Sweep(unsigned thread, unsigned threads, uint64_t stride) {
 
 } // namespace
 
+// The sweep splits the patterns among the threads; the arguments may set
+// the thread count and a stride, so that a quick run checks a sample.
 int main(int argc, char **argv) {
   unsigned threads = std::thread::hardware_concurrency();
   uint64_t stride = 1;

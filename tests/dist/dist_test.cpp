@@ -1,4 +1,5 @@
-// The user manual and the two packages a DOS user receives.
+// These tests check the user manual and the two packages a DOS user
+// receives.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -14,6 +15,8 @@ namespace {
 
 const fs::path kPackage = ZARMO_PACKAGE_DIR;
 
+// DOS keeps file names in upper case, so the package's names are compared
+// in upper case.
 std::string Upper(std::string s) {
   for (char &c : s)
     c = (char)toupper((unsigned char)c);

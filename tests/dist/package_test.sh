@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# package_test.sh SOURCE_DIR DIST_DIR: distribution/package.sh on a copy of
-# the distribution folder packages it whole, and with any one shipped file
-# missing fails, names the file and removes the packages of an earlier run.
+# package_test.sh SOURCE_DIR DIST_DIR checks that distribution/package.sh
+# on a copy of the distribution folder packages it whole, and that with any
+# one shipped file missing it fails, names the file and removes the
+# packages of an earlier run.
 # The environment names the shipped files (SHIPPED_FILES).
 set -uo pipefail
 src=$1

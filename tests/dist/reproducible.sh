@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# reproducible.sh SOURCE_DIR: two clean cross builds of the same commit, in
-# folders of different names, must give the same shipped bytes, zip and
-# floppy image. The environment names the shipped files (SHIPPED_FILES).
+# reproducible.sh SOURCE_DIR checks that two clean cross builds of the same
+# commit, in folders of different names, give the same shipped bytes, zip
+# and floppy image. The environment names the shipped files (SHIPPED_FILES).
 set -euo pipefail
 src=$1
 read -ra shipped <<<"$SHIPPED_FILES"

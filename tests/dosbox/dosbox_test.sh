@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The shipped DOS files on DOSBox, a DOS and PC that this project did not
-# write, one group of cases per DOSBox session:
+# This runs the shipped DOS files on DOSBox, a DOS and PC that this project
+# did not write, one group of cases per DOSBox session:
 #
 #   dosbox_test.sh GROUP WORK DIST IMAGE ZARMPTCH
 #
@@ -10,8 +10,9 @@
 # DOS runs must match byte for byte. WORK/GROUP gets the session's files
 # and its screen.png. The environment gives the marker file's path in DOS
 # (MARKER_PATH), its name on drive C: (MARKER_NAME), the names of the
-# shipped files (SHIPPED_FILES) and the probe of the real_mode group
-# (MANAGER_PROBE).
+# shipped files (SHIPPED_FILES), the probe of the real_mode group
+# (MANAGER_PROBE) and the folder of the golden outputs (GOLDEN_DIR), which
+# the programs' files must equal where DOSBox takes the same path.
 set -uo pipefail
 
 group=$1
@@ -34,8 +35,8 @@ install() { # shipped files onto drive C:
 
 crlf() { sed 's/$/\r/'; }
 
-# The file of that name in FOLDER whatever the case of its letters: DOSBox
-# gives new files upper-case names.
+# Finds the file of that name in FOLDER whatever the case of its letters,
+# because DOSBox gives new files upper-case names.
 found() { # FOLDER NAME
   find "$1" -maxdepth 1 -iname "$2" -print -quit
 }
@@ -55,10 +56,10 @@ same_bytes() {
   check "$1: $3 holds the expected bytes" cmp "$2" "${got:-/nonexistent}"
 }
 
-# expect_text NAME TEXT: the file NAME on C: holds the lines of TEXT, each
-# ended by CR LF.
-expect_text() {
-  printf '%s\n' "$2" | crlf >"$work/expected.$1"
+# expect_golden NAME SCENARIO: the file NAME on C: holds what the program
+# printed on the emulated machine in that scenario of tests/golden.
+expect_golden() {
+  tail -n +2 "$GOLDEN_DIR/$2.out" >"$work/expected.$1"
   same_bytes "$group" "$work/expected.$1" "$1"
 }
 
@@ -70,23 +71,11 @@ expect_level() { # NAME LEVEL
 
 present() { [ -n "$(found "$drive" "$1")" ]; }
 
-usage_text() {
-  cat <<'EOF'
-
-zarmow by Vesk is a clock multiplier util for the k6-2+ and k6-3+ cpu's.
-
-Usage is : "zarmow  mult", where mult is one of [2, 3, 3.5, 4, 4.5, 5, 5.5, 6]
-OR       : "zarmow  =",    to examine the current multiplier value.
-Example  : "zarmow 6" (without quotes) sets the clock multiplier to 6.
-
-IMPORTANT: File zarmoini.com must be run in autoexec.bat for zarmow to work.
-EOF
-}
-
 # --- the groups -----------------------------------------------------------
 
-# From the floppy image, as a user gets the suite: its files copied to a
-# folder of drive C: keep their 8.3 names and bytes and run from there.
+# The suite comes from the floppy image, as a user gets it: its files
+# copied to a folder of drive C: keep their 8.3 names and bytes and run
+# from there.
 group_floppy() {
   run_session 'md C:\ZARMO
 copy A:*.* C:\ZARMO
@@ -106,9 +95,9 @@ call D:\LEVEL.BAT ini' -a "$image" || return
   check "nothing else is on the image" \
     test "$(find "$drive/ZARMO" -type f | wc -l)" = $((${#shipped[@]} + 2))
   drive=$drive/ZARMO
-  expect_text SET.TXT "Clock multiplier is now 5.5"
+  expect_golden SET.TXT zarmow.exe-set
   expect_level set 0
-  expect_text INI.TXT "zarmoini: not a K6-2+/K6-III+"
+  expect_golden INI.TXT zarmoini.com-not-k6
   expect_level ini 1
 }
 
@@ -131,14 +120,14 @@ zarmow = > READ.TXT
 call D:\LEVEL.BAT read' || return
   local name
   for name in NONE TWO TWOFIVE; do
-    expect_text $name.TXT "$(usage_text)"
+    expect_golden $name.TXT zarmow.exe-usage
     expect_level ${name,,} 0
   done
-  expect_text MARKED.TXT "No soft multipliers have been applied yet. Current multiplier is hardware set"
+  expect_golden MARKED.TXT zarmow.exe-report-after-boot
   expect_level marked 0
-  expect_text SET.TXT "Clock multiplier is now 5.5"
+  expect_golden SET.TXT zarmow.exe-set
   expect_level set 0
-  expect_text READ.TXT "Current (soft) multiplier setting is 3.5"
+  expect_golden READ.TXT zarmow.exe-after-zarmo
   expect_level read 0
   check "5.5 deletes the marker file" bash -c "! [ -n \"$(found "$drive" "$MARKER_NAME")\" ]"
 }
@@ -151,9 +140,9 @@ group_refusals() {
 call D:\LEVEL.BAT zarmo
 zarmoini > ZARMOINI.TXT
 call D:\LEVEL.BAT zarmoini' || return
-  expect_text ZARMO.TXT "zarmo: not a K6-2+ or K6-III+ processor; nothing changed."
+  expect_golden ZARMO.TXT zarmo.exe-not-k6
   expect_level zarmo 1
-  expect_text ZARMOINI.TXT "zarmoini: not a K6-2+/K6-III+"
+  expect_golden ZARMOINI.TXT zarmoini.com-not-k6
   expect_level zarmoini 1
   check "zarmoini creates the marker file all the same" present "$MARKER_NAME"
 }
@@ -176,7 +165,7 @@ call D:\LEVEL.BAT set' || return
   check "an EMS driver holds it" bash -c '! grep -q "^INT67 0000:0000" "$1"' _ "$probe"
   check "DE00h answers that VCPI is not there (AH=84h)" grep -qE $'^DE00 84[0-9A-F]{2}\r$' "$probe"
   expect_level probe 0
-  expect_text SET.TXT "Clock multiplier is now 5.5"
+  expect_golden SET.TXT zarmow.exe-set
   expect_level set 0
 }
 
@@ -222,7 +211,7 @@ reference() {
   check "the Linux zarmptch ends with 0" test $? -eq 0
 }
 
-# Every file the Linux run wrote, on C: with the same bytes.
+# Every file the Linux run wrote must be on C: with the same bytes.
 same_as_linux() {
   local name
   for name in zarmptch.log "${outputs[@]}"; do
@@ -235,8 +224,9 @@ same_as_linux() {
   done
 }
 
-# Answers with each of the address loop's rejections, the last typed with
-# a slip mended by Backspace, so DOS's own line editing shapes the input.
+# The answers draw each of the address loop's rejections, the last typed
+# with a slip mended by Backspace, so DOS's own line editing shapes the
+# input.
 answers='12345\nfff8\n0x200\n'
 
 group_patch_typed() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# One DOSBox session in a virtual X display of its own:
+# Runs one DOSBox session in a virtual X display of its own:
 #
 #   session.sh [-a IMAGE] [-k KEYS] [-t SECONDS] WORK DRIVE BATCH
 #
@@ -136,7 +136,8 @@ screenshot() {
     /usr/bin/convert xwd:- "$work/screen.png" 2>/dev/null
 }
 
-# One try: 0 the batch ran to its end, 1 it did not, 2 no display or window.
+# Makes one try and returns 0 when the batch ran to its end, 1 when it did
+# not, and 2 when there was no display or window, which is worth a retry.
 attempt() {
   prepare
   local number=$work/display

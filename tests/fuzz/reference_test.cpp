@@ -1,5 +1,6 @@
-// The fuzz targets' references on values worked out by hand, so that a
-// wrong reference cannot agree with a wrong routine unnoticed.
+// These tests hold the fuzz targets' references to values worked out by
+// hand, so that a wrong reference cannot agree with a wrong routine
+// unnoticed.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -61,6 +62,7 @@ TEST(ReferenceSettingIndex, OnlyTheEightTenthsFindASetting) {
     EXPECT_EQ(ReferenceSettingIndex(other), 0u) << other;
 }
 
+// Builds a positive decimal for the tables below.
 TDecimal Decimal(const std::string &digits, int64_t power) {
   return {false, digits, power};
 }
@@ -76,14 +78,14 @@ TEST(NearestFloat, RoundsTheExactValue) {
 }
 
 TEST(NearestFloat, TiesGoToEvenAtBothEndsOfTheRange) {
-  // Halfway between the largest float and 2^128.
+  // This is halfway between the largest float and 2^128.
   const std::string top = "340282356779733661637539395458142568448";
   EXPECT_EQ(NearestFloat(Decimal(top, 0), 0), INFINITY);
   EXPECT_EQ(NearestFloat(Decimal(top, 0), -1), 0x1.fffffep127f);
   EXPECT_EQ(
       NearestFloat(Decimal("340282356779733661637539395458142568447", 0), 0),
       0x1.fffffep127f);
-  // Half the smallest subnormal, 2^-150.
+  // This is half the smallest subnormal, 2^-150.
   const std::string half =
       "700649232162408535461864791644958065640130970938257885878534141944895"
       "541342930300743319094181060791015625";
@@ -93,7 +95,8 @@ TEST(NearestFloat, TiesGoToEvenAtBothEndsOfTheRange) {
 }
 
 TEST(BeyondExtended, TurnsHalfwayAboveTheLargestExtendedValue) {
-  // The first 40 digits of (2^65 - 1) * 2^16319, a number of 4933 digits.
+  // These are the first 40 digits of (2^65 - 1) * 2^16319, a number of
+  // 4933 digits.
   const std::string below = "1189731495357231765053511589829488667966";
   const std::string above = "1189731495357231765053511589829488667967";
   EXPECT_FALSE(BeyondExtended(Decimal(below, 4893), 0));

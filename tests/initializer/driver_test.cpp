@@ -1,5 +1,6 @@
-// zarmoini.sys, loaded as shipped from config.sys on the emulated machine,
-// and the boot that goes on from there under a memory manager.
+// These tests load zarmoini.sys as shipped from config.sys on the emulated
+// machine, and follow the boot that goes on from there under a memory
+// manager.
 #include <gtest/gtest.h>
 
 #include "tests/support/dos_machine.h"
@@ -77,14 +78,15 @@ TEST_F(Driver, RefusesWithOneLineAndWritesNothing) {
   v86.Virtual86 = true;
   const char *bad = "zarmoini: bad base; nothing switched on\r\n";
   const Case cases[] = {
-      // The system board's ports, below 0100h.
+      // The system board owns the ports below 0100h, so those bases fail.
       {" 0", k6, bad},
       {" h", k6, bad},
       {" $", k6, bad},
       {" 0x", k6, bad},
       {" 00F0", k6, bad},
       {" e0", k6, bad},
-      // No multiple of 16, beyond FFFF, no number, two words, too long.
+      // A base that is no multiple of 16, is beyond FFFF, is no number, is
+      // two words or is too long fails too.
       {" 123", k6, bad},
       {" FFFF", k6, bad},
       {" 10000", k6, bad},

@@ -1,4 +1,4 @@
-// zarmoini.com, run as shipped on the emulated machine.
+// These tests run zarmoini.com as shipped on the emulated machine.
 #include <gtest/gtest.h>
 
 #include "tests/support/dos_machine.h"

@@ -1,5 +1,5 @@
-// The tests' oracle of the patch table: the three shipped targets, where
-// their words lie and what the shipped builds hold there, from the one
+// This is the tests' oracle of the patch table: the three shipped targets,
+// where their words lie and what the shipped builds hold there, from the one
 // definition of those facts.
 #pragma once
 
@@ -40,7 +40,8 @@ inline const TTarget kTargets[] = {
      kControlPort - kIoBase},
 };
 
-// The bytes with base + Addend written at each of the target's words.
+// Returns the bytes with base + Addend written at each of the target's
+// words.
 inline std::string Patched(std::string bytes, const TTarget &target,
                            uint16_t base) {
   uint16_t word = base + target.Addend;
@@ -51,6 +52,7 @@ inline std::string Patched(std::string bytes, const TTarget &target,
   return bytes;
 }
 
+// gtest prints a target by its input name.
 inline void PrintTo(const TTarget &target, std::ostream *out) {
   *out << target.Input;
 }

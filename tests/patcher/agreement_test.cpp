@@ -1,7 +1,7 @@
-// The patch table against the shipped builds: each target in the
-// distribution folder holds its words where its row says, a copy patched
-// with the shipped base is the file itself, and 0x0100 moves exactly those
-// words.
+// These tests hold the patch table against the shipped builds: each target
+// in the distribution folder holds its words where its row says, a copy
+// patched with the shipped base is the file itself, and 0x0100 moves exactly
+// those words.
 #include <gtest/gtest.h>
 
 #include <filesystem>

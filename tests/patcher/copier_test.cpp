@@ -7,8 +7,10 @@
 
 namespace {
 
+// The tests number the rows from 1, in table order.
 const TPatchTarget &Row(int number) { return PatchTable[number - 1]; }
 
+// A varying pattern makes a misplaced or missing byte show.
 std::string Pattern(size_t length) {
   std::string bytes(length, '\0');
   for (size_t i = 0; i < length; ++i)

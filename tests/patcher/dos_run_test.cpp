@@ -1,5 +1,6 @@
-// The DOS zarmptch.exe on the emulated machine: the table of cases, and
-// patched copies of the shipped targets that move the hardware access.
+// These tests run the DOS zarmptch.exe on the emulated machine through the
+// table of cases, and check that patched copies of the shipped targets move
+// the hardware access.
 #include <gtest/gtest.h>
 
 #include "emu/machine.h"
@@ -13,6 +14,8 @@ using namespace patch_cases;
 
 const char kProgram[] = ZARMO_DIST_DIR "/zarmptch.exe";
 
+// The machine's drive C is the case's folder, so that the run finds the
+// case's files where the user would have them.
 k6emu::Config Machine(const fs::path &folder) {
   k6emu::Config config;
   config.DriveC = folder.string();
@@ -29,6 +32,8 @@ k6emu::Config Machine(const fs::path &folder, const TCase &test) {
   return config;
 }
 
+// Runs a case with its lines typed at the keyboard. The patch utility must
+// touch no port, whatever the dialogue.
 TRun RunDos(const fs::path &folder, const TCase &test) {
   k6emu::Config config = Machine(folder, test);
   config.InputLines = test.Lines;
@@ -69,6 +74,7 @@ TRun RunDosFromFile(const fs::path &folder, const TCase &test) {
   return {result.ExitCode, result.Stdout};
 }
 
+// A file cannot hold a Ctrl-Break, so the cases that need one are left out.
 std::vector<TCase> CasesWithoutBreak() {
   std::vector<TCase> cases;
   for (const TCase &test : AllCases())

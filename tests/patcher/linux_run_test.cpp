@@ -1,6 +1,7 @@
-// The Linux zarmptch in a temporary folder: typed lines through a pipe,
-// Ctrl-Break as SIGINT once the program waits at the console, a full disk
-// as a file-size limit and the handle table as the descriptor limit.
+// These tests run the Linux zarmptch in a temporary folder: typed lines
+// through a pipe, Ctrl-Break as SIGINT once the program waits at the
+// console, a full disk as a file-size limit and the handle table as the
+// descriptor limit.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,11 +33,17 @@ bool WaitsAtConsole(pid_t pid) {
   return false;
 }
 
+// Sets both the soft and the hard limit, so that the program cannot raise
+// it again.
 void Limit(int resource, rlim_t value) {
   rlimit limit{value, value};
   setrlimit(resource, &limit);
 }
 
+// Runs a case in a child with the case's folder as its current directory
+// and its lines fed through a pipe. The file-size and handle limits stand
+// for a full disk and for no free handle; SIGXFSZ is ignored so that a
+// write past the limit fails instead of killing the program.
 TRun RunLinux(const fs::path &folder, const TCase &test) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0)

@@ -14,7 +14,7 @@ using patch_agreement::TTarget;
 const TTarget &kInitializer = patch_agreement::kTargets[0];
 const TTarget &kZarmow = patch_agreement::kTargets[1];
 
-// Offsets of every occurrence of a 16-bit little-endian word.
+// Returns the offsets of every occurrence of a 16-bit little-endian word.
 std::vector<size_t> WordsAt(const std::string &bytes, uint16_t word) {
   std::vector<size_t> at;
   for (size_t i = 0; i + 1 < bytes.size(); ++i)

@@ -12,8 +12,8 @@ namespace {
 
 const char kCrLf[] = "\r\n";
 
-// Stand-ins for the three targets, of their real sizes' order, with the
-// shipped words at their patch points.
+// Makes stand-ins for the three targets, of their real sizes' order; a
+// varying pattern makes a misplaced word show.
 std::string Pattern(size_t length, unsigned seed) {
   std::string bytes(length, '\0');
   for (size_t i = 0; i < length; ++i)
@@ -26,6 +26,8 @@ using patch_agreement::kTargets;
 // The stand-ins' sizes.
 const size_t kSizes[] = {256, 2000, 140200};
 
+// A stand-in as shipped carries the shipped base at its patch points, as
+// the real targets do.
 std::string Patched(const std::string &bytes, int row, uint16_t base) {
   return patch_agreement::Patched(bytes, kTargets[row], base);
 }
@@ -39,7 +41,7 @@ std::vector<TFile> AllTargets() { return {Target(0), Target(1), Target(2)}; }
 
 std::string Line(const std::string &text) { return text + kCrLf; }
 
-// Screen texts.
+// These are the texts the run shows on the screen.
 const std::string kBanner = "Patch utility by Vesk\r\n\r\n";
 const std::string kAllFound = "All target files found\r\n";
 const std::string kNoneFound = "Error, no target files found.\r\n";
@@ -58,6 +60,7 @@ const std::string kBoundary =
 const std::string kInvalid =
     "Invalid hex address, Re-do (or ctrl-break to abort)\r\n\r\n";
 
+// These build the screen lines that name one target.
 std::string NotFound(int row) {
   return Line(std::string("Not found  : ") + kTargets[row].Input);
 }
@@ -69,7 +72,7 @@ std::string Done(int row) {
               ")");
 }
 
-// Log texts.
+// These are the texts the run writes to its log.
 const std::string kLogHead = "Checking for Target Files :\r\n";
 const std::string kLogAllFound = "All target files found.\r\n";
 const std::string kLogNotAll =
@@ -77,6 +80,7 @@ const std::string kLogNotAll =
 const std::string kLogContinue = "Continuing anyway\r\n";
 const std::string kLogAborted = "Aborted by user request.\r\n";
 
+// These build the log lines that name a target or the entry.
 std::string Probe(int row, bool found) {
   return Line(std::string("     ") + kTargets[row].Input + " ... " +
               (found ? "Found" : "fl, Not Found"));
@@ -142,6 +146,8 @@ struct TRejected {
   std::vector<std::string> Messages;
 };
 
+// A run whose rejected entries come before the accepted fff0, each with
+// the messages it earns.
 TCase Rejections(const std::string &name,
                  const std::vector<TRejected> &rejected) {
   TCase c = AllFound(name, "fff0", "fff0", 0xFFF0);
@@ -208,6 +214,8 @@ TCase FailedCopy(const std::string &name, int row, const std::string &report,
 
 } // namespace
 
+// The cases are one table, shared by the DOS build on the emulated machine
+// and the Linux build, so that both meet the same dialogues.
 std::vector<TCase> AllCases() {
   std::vector<TCase> cases;
 
@@ -382,8 +390,8 @@ std::vector<TCase> AllCases() {
     again.Files.push_back({kTargets[row].Output, std::string(150000, 'O')});
   cases.push_back(again);
 
-  // Targets cut at and around every patch point, and longer ones: where the
-  // input ends inside a patch point the copy stops at that point with
+  // These targets are cut at and around every patch point, or longer: where
+  // the input ends inside a patch point the copy stops at that point with
   // status 100; otherwise it has the input's length.
   for (int row = 0; row < 3; ++row) {
     const patch_agreement::TTarget &r = kTargets[row];
@@ -421,6 +429,7 @@ std::vector<TCase> AllCases() {
   return cases;
 }
 
+// gtest names and prints a case by its name.
 std::string CaseName(const TCase &test) { return test.Name; }
 
 void PrintTo(const TCase &test, std::ostream *out) { *out << test.Name; }
@@ -429,6 +438,7 @@ namespace {
 
 using zarmo_test::ReadFile;
 
+// A long file is shown by its size, so that a failure stays readable.
 std::string Show(const std::string &bytes) {
   return bytes.size() > 400 ? std::to_string(bytes.size()) + " bytes" : bytes;
 }

@@ -1,6 +1,6 @@
-// The patch runs that both shipped programs must pass, byte for byte: the
-// DOS zarmptch.exe on the emulated machine and the Linux zarmptch in a
-// temporary folder. A runner only starts the program; the folder, the
+// These are the patch runs that both shipped programs must pass, byte for
+// byte: the DOS zarmptch.exe on the emulated machine and the Linux zarmptch
+// in a temporary folder. A runner only starts the program; the folder, the
 // expectations and the target hashes are common.
 #pragma once
 
@@ -45,12 +45,14 @@ struct TRun {
 
 using TRunner = std::function<TRun(const fs::path &folder, const TCase &)>;
 
+// Returns every case of the dialogue, for each build to run.
 std::vector<TCase> AllCases();
 
 // Lays out the folder, runs the case and checks screen, exit status, log,
 // outputs, and that no input file changed.
 void Check(const TRunner &runner, const TCase &test);
 
+// gtest names and prints a case by its name.
 std::string CaseName(const TCase &test);
 void PrintTo(const TCase &test, std::ostream *out);
 

@@ -1,9 +1,9 @@
-// The way to level 0 in the memory DOS really hands over: filled with junk,
-// a small block in an upper memory block whose pages the manager maps from
-// above 1 MB, a driver's small end address. Each program either works as
-// in real mode, every privileged step at level 0, or says it cannot and
-// ends nonzero; it never writes outside its memory (the machine ends the
-// run as a MemoryFault if it does).
+// These tests take the way to level 0 in the memory DOS really hands over:
+// filled with junk, a small block in an upper memory block whose pages the
+// manager maps from above 1 MB, a driver's small end address. Each program
+// either works as in real mode, every privileged step at level 0, or says it
+// cannot and ends nonzero; it never writes outside its memory (the machine
+// ends the run as a MemoryFault if it does).
 #include "tests/platform/level0_support.h"
 
 namespace zarmo_test {
@@ -24,13 +24,13 @@ void PrintTo(const Placement &p, std::ostream *os) { *os << p.what; }
 
 constexpr uint32_t kAll = k6emu::kDefaultDeviceEnd;
 const Placement kPlacements[] = {
-    // Its segment in its block: the tables there.
+    // Where its whole segment is in its block, the tables go there.
     {"com_low", "zarmoini.com", "", 0, 0, kAll, true},
     {"com_in_a_64k_umb", "zarmoini.com", "", 0xC000, 0x1010, kAll, true},
-    // A small block: the tables in a block of their own, low.
+    // A small block puts the tables in a block of their own, low.
     {"com_in_a_10k_umb", "zarmoini.com", "", 0xC800, 0x280, kAll, true},
     {"com_in_a_small_low_block", "zarmoini.com", "", 0, 0x280, kAll, true},
-    // Not even its variables under the stack.
+    // Here not even its variables fit under the stack.
     {"com_in_a_2k_umb", "zarmoini.com", "", 0xC800, 0x80, kAll, false},
     {"com_in_a_1k5_umb", "zarmoini.com", "", 0xC800, 0x60, kAll, false},
     // An .exe's header asks for its whole segment: DOS gives it 64 KiB.
@@ -43,7 +43,7 @@ const Placement kPlacements[] = {
     {"sys_in_a_umb", "zarmoini.sys", "", 0xC800, 0, 0xCC000000, true},
     {"sys_in_a_2k_umb", "zarmoini.sys", "", 0xC800, 0, 0xC8800000, false},
     {"sys_end_below_it", "zarmoini.sys", "", 0xC800, 0, 0xC0000000, false},
-    // Room for its image, not for its variables past it.
+    // Here there is room for its image, but not for its variables past it.
     {"sys_end_past_its_image", "zarmoini.sys", "", 0xC800, 0, 0xC8600000,
      false},
 };

@@ -1,7 +1,8 @@
-// The way to level 0 where processors differ: a 386, an NMI at every point
-// of a round trip, an exception at level 0, a server that leaves the TSS
-// busy. The shipped programs and level0_client.com, which runs two steps
-// through the very library they link, on the emulated machine.
+// These tests take the way to level 0 where processors differ: a 386, an NMI
+// at every point of a round trip, an exception at level 0, a server that
+// leaves the TSS busy. They run the shipped programs and level0_client.com,
+// which runs two steps through the very library they link, on the emulated
+// machine.
 #include "tests/platform/level0_support.h"
 
 namespace zarmo_test {

@@ -1,4 +1,4 @@
-// What the level-0 tests of the shipped programs share: a fresh run per
+// The level-0 tests of the shipped programs share this: a fresh run per
 // case, and what "at level 0" means in a trace.
 #pragma once
 
@@ -21,6 +21,8 @@ inline std::string TestName(std::string text) {
   return text;
 }
 
+// A driver is loaded from config.sys rather than run, so the name decides
+// how a case starts.
 inline bool IsDriver(const std::string &name) {
   return name.find(".sys") != std::string::npos;
 }
@@ -39,13 +41,16 @@ protected:
   }
 };
 
-// The accesses without the mode, IF and guard of each.
+// Prints the accesses without the mode, IF and guard of each, for the tests
+// that compare only what was written where.
 inline std::string Values(std::vector<k6emu::Access> trace) {
   for (k6emu::Access &access : trace)
     access = {access.Kind, access.Address, access.Width, access.Value};
   return Trace(trace);
 }
 
+// The register write and a control-port write that starts a transition are
+// the accesses that need level 0 and the guard.
 inline bool Privileged(const k6emu::Access &access) {
   return access.Kind == k6emu::AccessKind::Wrmsr || access.Transition;
 }

@@ -1,8 +1,8 @@
-// The shipped DOS programs under a memory manager that is a VCPI server, on
-// the emulated machine: each privileged step runs at level 0 in protected
-// mode, switched to and back, and the programs do and say exactly what
-// they do in real mode. Where the way there is missing or refused, each
-// falls back as under a manager without VCPI.
+// These tests run the shipped DOS programs under a memory manager that is a
+// VCPI server, on the emulated machine: each privileged step runs at level 0
+// in protected mode, switched to and back, and the programs do and say
+// exactly what they do in real mode. Where the way there is missing or
+// refused, each falls back as under a manager without VCPI.
 #include <gtest/gtest.h>
 
 #include "tests/platform/level0_support.h"

@@ -1,5 +1,6 @@
-// A fresh emulated K6-2+ PC per test: drive C: is a temporary folder that
-// holds copies of the shipped files, so no test touches build/dist.
+// Each test gets a fresh emulated K6-2+ PC. Its drive C: is a temporary
+// folder that holds copies of the shipped files, so no test touches
+// build/dist.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,7 +41,8 @@ protected:
     return target;
   }
 
-  // The host path of a file on drive C:, a shipped one installed first.
+  // Returns the host path of a file on drive C:, a shipped one installed
+  // first.
   fs::path OnDrive(const std::string &name) {
     fs::path path = drive_ / name;
     return fs::exists(path) ? path : Install(name);
@@ -71,6 +73,8 @@ protected:
   k6emu::Config config_;
 };
 
+// These build the entries a test expects in a trace: a plain 32-bit OUT
+// here, a 32-bit IN and the WRMSR to the power-management register below.
 inline k6emu::Access Out32(uint32_t port, uint32_t value) {
   return {k6emu::AccessKind::Out, port, 32, value};
 }
@@ -83,6 +87,7 @@ inline k6emu::Access Switch32(uint32_t port, uint32_t value,
   access.CacheOff = access.Flushed = realMode;
   return access;
 }
+// A read of the control port and the register write complete the set.
 inline k6emu::Access In32(uint32_t port, uint32_t value) {
   return {k6emu::AccessKind::In, port, 32, value};
 }

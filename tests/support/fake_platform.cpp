@@ -27,6 +27,8 @@ TFile *FileOf(platform::THandle handle) {
 
 } // namespace
 
+// The files are emptied rather than dropped, so that their memory serves
+// the next fuzz input; the machine is left to the test.
 void Reset(const std::string &input, size_t chunk) {
   for (auto &entry : Files) {
     TFile &file = entry.second;
@@ -42,6 +44,8 @@ void Reset(const std::string &input, size_t chunk) {
   sHandles.clear();
 }
 
+// The helpers below are the fake's side of the file table, for tests that
+// set up files and look at them afterwards.
 void Place(const std::string &name, const std::string &bytes) {
   Files[name].Bytes = bytes;
   Files[name].Exists = true;
@@ -52,6 +56,8 @@ bool Exists(const std::string &name) {
   return file != Files.end() && file->second.Exists;
 }
 
+// A handle is the index of its entry, never reused, so that a stale handle
+// still finds the file it was opened on.
 platform::THandle Open(const std::string &name) {
   TFile &file = Files[name];
   file.Exists = file.Open = true;
@@ -66,6 +72,8 @@ namespace platform {
 
 using fake::Machine;
 
+// Each port access is logged as it is attempted, refused or not, so that a
+// test sees the tool's order of accesses.
 bool OutControlPort(uint32_t value) {
   char text[12];
   snprintf(text, sizeof text, "W%X ", value);
@@ -81,21 +89,27 @@ bool InControlPort(uint32_t *value) {
   return true;
 }
 
+// The marker tests are counted, so that a test can tell whether a handler
+// stopped before it looked for the marker.
 bool MarkerExists() {
   ++Machine.MarkerTests;
   return Machine.Marker;
 }
 
+// A failed delete leaves the marker in place, as a real one would.
 uint16_t DeleteMarker() {
   if (Machine.DeleteError == 0)
     Machine.Marker = false;
   return Machine.DeleteError;
 }
 
+// The screen is one string that a test compares whole.
 void WriteOut(const char *text, size_t length) {
   fake::Screen.append(text, length);
 }
 
+// The input is served in chunks of the test's size, so that a line may
+// arrive in pieces as from a keyboard or several at once as from a file.
 size_t ReadInput(char *buffer, size_t capacity) {
   using namespace fake;
   size_t n = std::min({capacity, sChunk, sInput.size() - sInputPosition});
@@ -104,10 +118,12 @@ size_t ReadInput(char *buffer, size_t capacity) {
   return n;
 }
 
+// The fake system echoes nothing and has no Ctrl-Break to hook.
 void EchoLine(const char *, size_t) {}
 
 void HookBreak() {}
 
+// A missing file is refused with 2, file not found, as DOS refuses it.
 uint16_t OpenForUpdate(const char *name, THandle *handle) {
   if (!fake::Exists(name))
     return 2;
@@ -115,12 +131,17 @@ uint16_t OpenForUpdate(const char *name, THandle *handle) {
   return 0;
 }
 
+// Creating always succeeds and empties the file; a test that needs a
+// failure sets a write limit instead.
 uint16_t CreateFile(const char *name, THandle *handle) {
   fake::Files[name].Bytes.clear();
   *handle = fake::Open(name);
   return 0;
 }
 
+// Reads and writes are counted, also on a bad handle, so that a test can
+// tell how many calls a copy took. A closed or unknown handle gives 6,
+// invalid handle.
 size_t ReadFile(THandle handle, void *buffer, size_t count, uint16_t *error) {
   fake::TFile *file = fake::FileOf(handle);
   if (file)
@@ -134,6 +155,7 @@ size_t ReadFile(THandle handle, void *buffer, size_t count, uint16_t *error) {
   return n;
 }
 
+// The write limit stands for a full disk: a write stops short at it.
 size_t WriteFile(THandle handle, const void *buffer, size_t count) {
   fake::TFile *file = fake::FileOf(handle);
   if (file)
@@ -147,6 +169,7 @@ size_t WriteFile(THandle handle, const void *buffer, size_t count) {
   return n;
 }
 
+// Closing twice is refused with 6, so that a double close shows.
 uint16_t CloseFile(THandle handle) {
   fake::TFile *file = fake::FileOf(handle);
   if (!file || !file->Open)
@@ -155,6 +178,7 @@ uint16_t CloseFile(THandle handle) {
   return 0;
 }
 
+// The buffer's size is the test's to choose.
 uint8_t *CopyBuffer(size_t *capacity) {
   *capacity = fake::Buffer.size();
   return fake::Buffer.data();

@@ -1,4 +1,4 @@
-// The platform in memory, for the unit tests and the fuzz targets: a
+// This is the platform in memory, for the unit tests and the fuzz targets: a
 // machine whose control port and marker file a test sets up and reads back,
 // and the patch utility's files and console. Files are byte strings, every
 // read and write is counted, a write limit stands for a full disk, the

@@ -1,5 +1,5 @@
-// What the tests know of the shipped files: the facts they share with the
-// builds, from the one definition, and where the files are.
+// This is what the tests know of the shipped files: the facts they share
+// with the builds, from the one definition, and where the files are.
 #pragma once
 
 #include <stdint.h>
@@ -36,6 +36,8 @@ inline void WriteFile(const std::filesystem::path &path,
 }
 
 #ifdef ZARMO_DIST_DIR
+// Names a shipped file in the build's distribution folder, which the tests
+// run as the user receives it.
 inline std::string DistFile(const std::string &name) {
   return std::string(ZARMO_DIST_DIR) + "/" + name;
 }

@@ -1,5 +1,7 @@
-// A test's own folder in the system's temporary folder: a fresh name from
-// mkdtemp, whatever the test is called, removed whole when the object goes.
+// A TempDir is a test's own folder in the system's temporary folder. Its
+// name is fresh from mkdtemp, whatever the test is called, so that tests
+// running at once never share one, and it is removed whole when the object
+// goes.
 #pragma once
 
 #include <stdlib.h>
@@ -30,7 +32,7 @@ public:
   TempDir &operator=(const TempDir &) = delete;
 
   const std::filesystem::path &path() const { return path_; }
-  // The path of a file in the folder.
+  // Returns the path of a file in the folder.
   std::string operator/(const std::string &name) const {
     return (path_ / name).string();
   }

@@ -1,5 +1,6 @@
-// The Windows tool's argument handling: the words of its command line, the
-// number read from each, the application title and the error box texts.
+// These tests check the Windows tool's argument handling: the words of its
+// command line, the number read from each, the application title and the
+// error box texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,7 +49,7 @@ const TNumberCase kNumberCases[] = {
   {"0e5120",                 kRead, kInfinity},
   {"1e-5120",                kRead, 0.0f},
   {"1e99999999999999",       kRead, kInfinity},
-  // The first 20 characters only.
+  // Only the first 20 characters are read.
   {"4.000000000000000000x",  kRead, 4.0f},
   {"12345678901234567890123", kRead, 12345678901234567890.0f},
   {"123456789012345678e1x",  kRead, 1234567890123456780.0f},

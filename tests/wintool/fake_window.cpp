@@ -7,6 +7,8 @@ namespace fake {
 static const TFormDesign *sDesign;
 static std::vector<TControlState> sStates;
 
+// Each control's Handle points at its state, so that the control
+// operations below need no look-up, and each starts as its design says.
 void CreateForm(const TFormDesign &design) {
   sDesign = &design;
   sStates.assign(design.ControlCount, TControlState());
@@ -16,6 +18,7 @@ void CreateForm(const TFormDesign &design) {
   }
 }
 
+// Gives a test the state behind a control.
 TControlState &StateOf(const TControl &control) {
   return *static_cast<TControlState *>(control.Handle);
 }
@@ -24,10 +27,14 @@ TControlState &StateOf(const TControl &control) {
 
 using fake::StateOf;
 
+// The control operations change only the recorded state, which the tests
+// read back.
 void TRadioButton::SetEnabled(bool enabled) {
   StateOf(*this).Enabled = enabled;
 }
 
+// Checking one radio button unchecks the others of the form, as the real
+// library does.
 void TRadioButton::SetChecked(bool checked) {
   if (checked)
     for (int i = 0; i < fake::sDesign->ControlCount; ++i)
@@ -38,6 +45,7 @@ void TRadioButton::SetChecked(bool checked) {
 
 bool TRadioButton::Checked() const { return StateOf(*this).Checked; }
 
+// The gauge keeps its position, which "Go" reads back.
 void TProgressBar::SetPosition(unsigned position) {
   StateOf(*this).Position = position;
 }

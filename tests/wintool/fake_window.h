@@ -1,4 +1,4 @@
-// The host's stand-in for the window the form logic works with: its
+// This is the host's stand-in for the window the form logic works with: its
 // controls are plain state. The machine is the fake platform's.
 #pragma once
 
@@ -16,6 +16,7 @@ struct TControlState {
 // A fresh window made from the design: every control as the design sets it
 // up, and nothing else.
 void CreateForm(const TFormDesign &design);
+// Returns the state behind a control of the window.
 TControlState &StateOf(const TControl &control);
 
 } // namespace fake

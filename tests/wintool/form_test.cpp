@@ -1,5 +1,6 @@
-// The form logic of zarmogui1 on a fake window and a fake machine: what
-// FormCreate and "Go" leave in the window, on the port and on the marker.
+// These tests run the form logic of zarmogui1 on a fake window and a fake
+// machine, and check what FormCreate and "Go" leave in the window, on the
+// port and on the marker.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,7 @@ using fake::StateOf;
 const uint32_t kCodeOfSetting6 = 0xABCD003F;
 const uint32_t kCodeOfSetting3 = 0xFFFFFFFF;
 
+// Returns the form's radio button n, 1..8.
 TRadioButton &RadioButton(int n) {
   TRadioButton *const buttons[] = {&Form1.RadioButton1, &Form1.RadioButton2,
                                    &Form1.RadioButton3, &Form1.RadioButton4,
@@ -26,6 +28,8 @@ TRadioButton &RadioButton(int n) {
   return *buttons[n - 1];
 }
 
+// Spells the buttons' enabled states as eight 0s and 1s, so that a case
+// states them in one string.
 std::string EnabledStates() {
   std::string states;
   for (int n = 1; n <= 8; ++n)
@@ -44,7 +48,7 @@ int CheckedButton() {
 
 unsigned Gauge() { return StateOf(Form1.ProgressBar1).Position; }
 
-// A fresh window on a fresh machine.
+// Every case starts with a fresh window on a fresh machine.
 void Reset() {
   Machine = fake::TMachine();
   fake::CreateForm(Form1Design);
@@ -79,7 +83,7 @@ const TCreateCase kCreateCases[] = {
   {"zarmowin",                           true,  0,               false, kNone,      "11111111", 0, 0, ""},
   {"zarmowin",                           false, kCodeOfSetting6, false, kNone,      "11111111", 6, 6, "R "},
   {"zarmowin",                           false, kCodeOfSetting3, false, kNone,      "11111111", 3, 3, "R "},
-  // The limit: equality enables, compared as floats.
+  // The limit enables a setting equal to it, compared as floats.
   {"zarmowin 4",                         true,  0,               false, kNone,      "11110000", 0, 0, ""},
   {"zarmowin 3.9",                       true,  0,               false, kNone,      "11100000", 0, 0, ""},
   {"zarmowin 2",                         true,  0,               false, kNone,      "10000000", 0, 0, ""},
@@ -97,8 +101,8 @@ const TCreateCase kCreateCases[] = {
   {"zarmowin \"4 \"",                    true,  0,               false, kNone,      "11111111", 0, 0, ""},
   // Only the first 20 characters are read.
   {"zarmowin 4.000000000000000000x",     true,  0,               false, kNone,      "11110000", 0, 0, ""},
-  // The initial multiplier: applied, checked even when disabled, marker kept;
-  // with the marker absent the port is read first.
+  // The initial multiplier is applied and checked even when disabled, and
+  // the marker is kept; with the marker absent the port is read first.
   {"zarmowin 3 5.5",                     true,  0,               false, kNone,      "11000000", 7, 7, "W126A "},
   {"zarmowin 6 5.46",                    false, kCodeOfSetting6, false, kNone,      "11111111", 7, 7, "R W126A "},
   {"zarmowin 6 2",                       false, kCodeOfSetting6, false, kNone,      "11111111", 1, 1, "R W128A "},
@@ -166,8 +170,9 @@ const TGoCase kGoCases[] = {
   {4, 6, false, 0, false, {TErrorKind::None, 0},                  4, "W124A ", false},
   {8, 3, true,  0, false, {TErrorKind::None, 0},                  8, "W12CA ", false},
   {1, 1, true,  0, false, {TErrorKind::None, 0},                  1, "W128A ", false},
-  // Nothing checked: nothing applied, marker untouched, whatever the gauge
-  // holds, including the stored 8 after a failed start-up.
+  // With nothing checked nothing is applied and the marker is untouched,
+  // whatever the gauge holds, including the stored 8 after a failed
+  // start-up.
   {0, 0, true,  0, false, {TErrorKind::None, 0},                  0, "",       true},
   {0, 8, true,  0, false, {TErrorKind::None, 0},                  8, "",       true},
   {0, 8, false, 0, false, {TErrorKind::None, 0},                  8, "",       false},

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# zarmowin.exe without running it: a PE header that Windows 95 loads, only
-# functions that Windows 95 exports, no instruction that a K6 lacks, and the
-# control-port words at the patch table's offsets as the only port numbers.
+# This checks zarmowin.exe without running it: a PE header that Windows 95
+# loads, only functions that Windows 95 exports, no instruction that a K6
+# lacks, and the control-port words at the patch table's offsets as the
+# only port numbers.
 #   static_checks.sh EXE ALLOW-LIST
 # The environment gives the shipped control port (CONTROL_PORT) and the file
 # offsets of its two words (ZARMOWIN_PORT_WORDS).
@@ -38,7 +39,7 @@ banned=$(grep -E $'\t(cmov|fcmov|fu?comip?|[a-z]*fence|prefetch|movnti)|%[xyz]mm
   <<<"$code" | head -3)
 check "no CMOV, FCOMI or SSE${banned:+: $banned}" test -z "$banned"
 
-# A byte's file offset from its address in .text.
+# file_offset gives a byte's file offset from its address in .text.
 read -r text_vma text_offset < <($objdump -h "$exe" |
   awk '$2 == ".text" {print $4, $6}')
 file_offset() { echo $((0x$1 - 0x$text_vma + 0x$text_offset)); }
@@ -48,8 +49,8 @@ for word in $out_word $in_word; do
   check "port word at $word" test "$(bytes_at $word)" = "${port:2:2}${port:0:2}"
 done
 
-# Every use of the port number: the two loads of DX, right before the only
-# IN and OUT of the program, which take their port from DX.
+# The port number must be used only by the two loads of DX, right before
+# the only IN and OUT of the program, which take their port from DX.
 loads=$(grep -E "\\\$0x$port\b" <<<"$code")
 check "two uses of 0x$port" test "$(wc -l <<<"$loads")" = 2
 check "each a load of DX" test "$(grep -c "mov *\\\$0x$port,%dx" <<<"$loads")" = 2

@@ -14,14 +14,16 @@
 
 namespace {
 
+// Prints a window's text in quotes, so that an empty or blank text shows.
 void PrintText(HWND window) {
   char text[256];
   GetWindowTextA(window, text, sizeof text);
   std::printf(" \"%s\"", text);
 }
 
-// A screen context with the form's font selected: MS Sans Serif 8 pt at
-// 96 pixels per inch.
+// A TFormFont is a screen context with the form's font selected, MS Sans
+// Serif 8 pt at 96 pixels per inch, so that text is measured as the form
+// draws it.
 class TFormFont {
 public:
   TFormFont()
@@ -58,6 +60,8 @@ void PrintFontFace() {
   std::printf("font \"%s\"\n", face);
 }
 
+// Prints one control's line, with its place relative to the form's client
+// area, as the form's design gives it.
 void PrintControl(HWND form, HWND control) {
   char kind[64];
   GetClassNameA(control, kind, sizeof kind);
@@ -98,6 +102,8 @@ void PrintControl(HWND form, HWND control) {
   std::printf("\n");
 }
 
+// Prints a top-level window's line, then a line for each of its controls
+// in stacking order from the top.
 void PrintWindow(HWND window) {
   RECT outer, client;
   GetWindowRect(window, &outer);
@@ -116,6 +122,8 @@ void PrintWindow(HWND window) {
 
 } // namespace
 
+// The argument names what to inspect; a missing or hidden window gives
+// exit status 1, so that the caller can wait and ask again.
 int main(int argc, char **argv) {
   if (argc != 2)
     return 2;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# zarmowin.exe under Wine in a virtual X display, as a user meets it: its
-# window is inspected, its buttons pressed with the keyboard and the mouse,
-# its error boxes read, and the control port traced where Wine emulates it.
+# This runs zarmowin.exe under Wine in a virtual X display, as a user meets
+# it: its window is inspected, its buttons pressed with the keyboard and the
+# mouse, its error boxes read, and the control port traced where Wine
+# emulates it.
 #
 #   wine_test.sh prefix WORK            a fresh Wine prefix in WORK/prefix
 #   wine_test.sh GROUP WORK EXE INSPECT one group of cases, on its own display
@@ -31,7 +32,8 @@ export TMPDIR=$work/tmp
 drive_c=$WINEPREFIX/drive_c
 marker=$drive_c/$MARKER_NAME
 port=$(printf '0x%x' $((CONTROL_PORT)))
-# Programs of these names run in Windows 98 mode.
+# Programs of these names run in Windows 98 mode, where Wine emulates the
+# port, so that their accesses can be traced.
 win98_names=(zarmo98.exe patched.exe moved.exe)
 
 make_prefix() {
@@ -115,7 +117,8 @@ launch() {
   app=$!
 }
 
-# The window or the error box, once it is visible, in $seen.
+# Waits until the window or the error box is visible, and leaves its lines
+# in $seen.
 wait_for() {
   seen=""
   for _ in $(seq 200); do
@@ -129,7 +132,7 @@ wait_for() {
   return 1
 }
 
-# press WINDOW-NAME KEY: a key pressed in that window.
+# press WINDOW-NAME KEY presses a key in that window.
 press() {
   local window
   window=$(xdotool search --name "^$1\$" | head -1)
@@ -138,7 +141,7 @@ press() {
   sleep 0.3
 }
 
-# click N: a mouse click in the middle of radio button N.
+# click N clicks the mouse in the middle of radio button N.
 click() {
   local origin place
   origin=$(sed -n 's/^window .* client \([0-9]*\) \([0-9]*\) .*/\1 \2/p' \
@@ -165,7 +168,7 @@ close_form() {
   app=""
 }
 
-# The states of RadioButton1 to RadioButton8, and the gauge.
+# These read the states of RadioButton1 to RadioButton8, and the gauge.
 enabled_states() {
   grep 'type=radio' <<<"$seen" | sed 's/.*enabled=\([01]\).*/\1/' | tr -d '\n'
 }
@@ -367,7 +370,8 @@ group_go() {
   close_form
   expect_accesses "$port<ffffffff $port>0000122a"
 
-  # A read-only marker: applied, then "File access denied", the file kept.
+  # With a read-only marker the setting is applied, then "File access
+  # denied" is shown, and the file is kept.
   touch "$marker"
   chmod a-w "$marker"
   launch "$win98"

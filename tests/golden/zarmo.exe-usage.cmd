@@ -1,0 +1,2 @@
+# The standalone tool without an argument shows its usage text.
+zarmo.exe

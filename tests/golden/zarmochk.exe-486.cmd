@@ -1,0 +1,2 @@
+# The status tool on a 486 without CPUID.
+--no-cpuid zarmochk.exe

@@ -1,0 +1,2 @@
+# The status tool given an argument shows its usage text.
+zarmochk.exe /?

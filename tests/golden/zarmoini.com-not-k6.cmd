@@ -1,0 +1,2 @@
+# The initializer on a 486 without CPUID refuses.
+--no-cpuid zarmoini.com

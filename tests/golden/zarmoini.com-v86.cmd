@@ -1,0 +1,2 @@
+# The initializer under a memory manager without VCPI refuses.
+--v86 zarmoini.com

@@ -1,0 +1,2 @@
+# The initializer under a VCPI server switches the block on, silently.
+--vcpi zarmoini.com

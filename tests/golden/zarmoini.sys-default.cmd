@@ -1,0 +1,2 @@
+# The driver on a DEVICE= line without a base.
+--device zarmoini.sys

@@ -1,0 +1,3 @@
+# The console tool reports before anything was set since boot.
+zarmoini.com
+zarmow.exe =

@@ -1,0 +1,2 @@
+# The console tool without an argument shows its usage text.
+zarmow.exe
