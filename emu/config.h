@@ -30,7 +30,8 @@ struct Cpu {
   bool Virtual86 = false;
 };
 
-// EPMR (MSR 0xC0000086) and the BVC register at I/O base + 8.
+// The power state is EPMR (MSR 0xC0000086) and the BVC register at I/O
+// base + 8, the two registers a run may leave to the next.
 struct PowerState {
   uint64_t Epmr = 0;
   uint32_t Bvc = 0x0000000A; // VIDO resets to 01010b
@@ -56,8 +57,9 @@ struct TimeState {
   uint64_t Nanoseconds = 0;
 };
 
-// How the kernel hands a driver the text of its DEVICE= line (the far
-// pointer at 12h of the INIT request); drivers meet all three in the field.
+// The form names how the kernel hands a driver the text of its DEVICE= line
+// (the far pointer at 12h of the INIT request); drivers meet all three in
+// the field, so each can be chosen.
 enum class DeviceForm {
   MsDos,     // the line as written, case kept, then CR LF
   MsDosBare, // as MsDos, but with no argument the path, a blank and LF

@@ -184,7 +184,8 @@ public:
   uint8_t *Memory() const { return mem_; }
   // The core clocks run so far: each instruction is one.
   uint64_t CoreClocks() const { return count_; }
-  // The linear address of the instruction the code hook last saw.
+  // Current is the linear address of the instruction the code hook last
+  // saw, which every message about the instruction names.
   uint32_t Current() const { return last_; }
   CpuMode Mode() const { return mode_; }
   bool Stopped() const { return stopped_; }

@@ -216,7 +216,8 @@ bool Machine::LoadProgram(const std::string &programPath,
   return true;
 }
 
-// The PSP, with top as the segment past the program's memory.
+// The PSP is built as DOS builds it, with top as the segment past the
+// program's memory, because programs read their size from it.
 void Machine::PutPsp(uint16_t top, const std::string &tail) {
   uint8_t *psp = mem_ + Linear(layout_.loadSegment, 0);
   psp[0] = 0xCD;

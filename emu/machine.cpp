@@ -83,8 +83,8 @@ void Machine::AddHooks() {
               1, 0, UC_X86_INS_CPUID);
   uc_hook_add(uc_, &hook, UC_HOOK_MEM_UNMAPPED,
               reinterpret_cast<void *>(OnUnmapped), this, 1, 0);
-  // Linear addresses: with paging on, unicorn hooks the address before its
-  // translation.
+  // The write hook covers linear addresses, because with paging on unicorn
+  // hooks the address before its translation.
   uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE,
               reinterpret_cast<void *>(DosMemory::OnWrite), &memory_, 0,
               layout_.mapped - 1);

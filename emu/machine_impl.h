@@ -58,7 +58,7 @@ public:
   Result RunDevice(const std::string &driverPath, const std::string &arguments);
 
 private:
-  // Hooks.
+  // Unicorn calls these hooks with the machine as their user data.
   static void OnCode(uc_engine *, uint64_t address, uint32_t, void *self) {
     static_cast<Machine *>(self)->Code(uint32_t(address));
   }
@@ -110,11 +110,10 @@ private:
   void Enter(uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp);
   bool Fail(Outcome outcome, const std::string &message);
 
-  // The upper memory block (upper_memory.cpp).
+  // The upper memory block is checked and mapped before the program loads
+  // (upper_memory.cpp).
   bool CheckLoadHigh();
   bool MapUpperMemory();
-  const uint8_t *PhysicalPage(uint32_t physical, const std::string &what,
-                              std::string *why) const;
 
   // A driver's routine, run by the driver loader's call (machine.cpp).
   bool CallDriver(const char *routine, uint16_t offset);

@@ -15,7 +15,8 @@ namespace k6emu {
 
 enum class AccessKind : uint8_t { In, Out, Wrmsr, Rdmsr };
 
-// Virtual86: under the memory manager; Protected: a VCPI client's switch.
+// The mode of an access: Virtual86 runs under the memory manager, and
+// Protected follows a VCPI client's switch.
 enum class CpuMode : uint8_t { Real, Virtual86, Protected };
 
 struct Access {

@@ -26,8 +26,8 @@ struct Options {
 // <reason>" and exits with 125; --help prints the table and exits with 0.
 Options ParseOptions(int argc, char **argv);
 
-// A file's attributes as the letters of DOS's ATTRIB, in its order: R, H,
-// S, A.
+// Gives a file's attributes as the letters DOS's ATTRIB prints, in its
+// order R, H, S, A, so that the report reads as a DOS user knows it.
 std::string AttributeLetters(uint8_t attributes);
 
 // Prints "k6emu: <message>" on stderr and exits with 125, the status of

@@ -35,7 +35,8 @@ const std::pair<const char *, DosKernel> kKernels[] = {
 const std::pair<const char *, VcpiFailure> kVcpiFailures[] = {
     {"de01", VcpiFailure::De01}, {"de0c", VcpiFailure::De0c}};
 
-// The letters of DOS's ATTRIB, in its order, and their bits.
+// The letters of DOS's ATTRIB stand in its order with their bits, so that
+// the parser and the report agree on both.
 const struct {
   char letter;
   uint8_t bit;
@@ -82,7 +83,8 @@ void ParseCpu(const Value &v, Cpu *cpu) {
   cpu->Stepping = n == 4 ? uint8_t(Value{v.option, parts[3]}.Number()) : 0;
 }
 
-// PATH=LETTERS, e.g. C:\CONFIG.SYS=RHS; the letters in any order and case.
+// An attribute value is PATH=LETTERS, e.g. C:\CONFIG.SYS=RHS; the letters
+// may come in any order and case, as ATTRIB takes them.
 FileAttributes ParseAttributes(const Value &v) {
   size_t equals = v.text.rfind('=');
   if (equals == std::string::npos || equals == 0)

@@ -1,5 +1,5 @@
-// The machine's side of its clocks (emu/clocks/clocks.h): the timer's ports, the
-// PIC's EOI, IRQ0's deadline, stop grant and the BIOS's INT 08h.
+// The machine's side of its clocks (emu/clocks/clocks.h): the timer's ports,
+// the PIC's EOI, IRQ0's deadline, stop grant and the BIOS's INT 08h.
 #include "emu/clocks/clocks.h"
 
 #include <stdio.h>
@@ -105,7 +105,8 @@ void Clocks::Out(uint32_t port, int size, uint32_t value) {
   irqAt_ = std::min(irqAt_, timer_.Deadline());
 }
 
-// A non-specific EOI (20h) or the specific one for IRQ0 (60h).
+// Only a non-specific EOI (20h) or the specific one for IRQ0 (60h) ends
+// IRQ0's service, since the timer is the only source the PIC has here.
 void Clocks::EndOfInterrupt(uint8_t value) {
   if (value != 0x20 && value != 0x60)
     return;

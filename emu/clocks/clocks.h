@@ -71,7 +71,8 @@ private:
 
   Engine &engine_;
   const Config &config_;
-  // The code hook looks at IRQ0 when the core clocks run reach irqAt_.
+  // The code hook looks at IRQ0 only when the core clocks run reach irqAt_,
+  // so that most instructions cost no poll.
   Timer timer_;
   uint64_t irqAt_ = 0;
   WatchIf watchIf_ = WatchIf::No;

@@ -5,7 +5,7 @@
 // timer's input clocks since reset and follows from the core clocks run:
 // each executed instruction is one core clock, and a stop grant adds bus
 // clocks without any. Nothing here knows unicorn; the machine passes the
-// core clocks run so far (Machine::count_) to each call.
+// core clocks run so far (Engine::CoreClocks) to each call.
 #pragma once
 
 #include <stdint.h>
@@ -21,7 +21,7 @@ class Timer {
 public:
   explicit Timer(const Config &config);
 
-  // The clock.
+  // The multiplier in force and the TSC are read at the core clocks run.
   double Multiplier() const { return multiplier_; }
   uint64_t Tsc(uint64_t clocks) const { return tsc0_ + clocks; }
   // Stop grant: busClocks pass with no core clock (the TSC stands still),

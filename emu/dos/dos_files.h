@@ -114,7 +114,8 @@ private:
   std::map<std::string, uint8_t> attributes_;
 };
 
-// The DOS error a program meets for a host error (errno).
+// Maps a host error (errno) to the DOS error a program would meet for it,
+// since a program only knows DOS's codes.
 uint16_t FromErrno(int error);
 
 // The canonical form of a host path, so that ".." can stop at C:\ and a
@@ -122,8 +123,9 @@ uint16_t FromErrno(int error);
 // given.
 std::string Canonical(const std::string &folder);
 
-// DOS's 8.3 form of one path component, upper case ("zarmowin.exe" ->
-// "ZARMOWIN.EXE", "longfilename.text" -> "LONGFILE.TEX").
+// Gives DOS's 8.3 form of one path component in upper case, as DOS shows a
+// host name ("zarmowin.exe" -> "ZARMOWIN.EXE", "longfilename.text" ->
+// "LONGFILE.TEX").
 std::string DosName(const std::string &component);
 
 } // namespace detail

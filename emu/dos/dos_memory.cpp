@@ -18,7 +18,8 @@ constexpr uint16_t kEnvParagraphs = kPspSegment - kEnvSegment - 1;
 constexpr uint16_t kSystemOwner = 0x0008; // DOS's own blocks ("SC")
 constexpr uint16_t kMcbDestroyed = 7, kNoMemory = 8, kBadBlock = 9;
 
-// A linear address, and as segment:offset below 1 MB.
+// A fault's message gives a linear address, and as segment:offset below
+// 1 MB, where a DOS programmer looks for it.
 std::string Place(uint32_t linear) {
   std::string text = "linear 0x" + Hex(linear, 8);
   if (linear < 0x100000)
@@ -28,8 +29,8 @@ std::string Place(uint32_t linear) {
 
 } // namespace
 
-// A memory control block's header: its kind at 0, its owner at 1 and its
-// size in paragraphs at 3.
+// A memory control block's header holds its kind at 0, its owner at 1 and
+// its size in paragraphs at 3, as DOS lays it out.
 DosMemory::Mcb DosMemory::ReadMcb(uint16_t at) const {
   uint32_t linear = uint32_t(at) << 4;
   return Mcb{at, engine_.Memory()[linear], engine_.Word(linear + 1),

@@ -42,7 +42,8 @@ public:
   void Own(uint32_t begin, uint32_t end);
   void UpdateOwned();
 
-  // INT 21h 48h, 49h and 4Ah.
+  // INT 21h 48h, 49h and 4Ah answer here; the caller puts the answer into
+  // the registers.
   DosAnswer Allocate(uint16_t paragraphs);
   DosAnswer FreeBlock(uint16_t segment);
   DosAnswer Resize(uint16_t segment, uint16_t paragraphs);

@@ -25,7 +25,8 @@ public:
 
   // INT 21h, with the registers as the program set them.
   void Call();
-  // INT 20h and 4Ch: DOS halts on a chain the program corrupted.
+  // INT 20h and 4Ch end the program, but DOS halts instead when the
+  // program corrupted the chain it must free.
   void Terminate(int code);
   // From now on INT 21h is INIT's subset: a driver's INIT runs.
   void EnterDriverInit() { driverInit_ = true; }

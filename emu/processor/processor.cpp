@@ -1,5 +1,5 @@
-// The processor's rules (emu/processor/processor.h): what the code hook looks at,
-// CPUID, the fix-ups at the next instruction and the way of exceptions.
+// The processor's rules (emu/processor/processor.h): what the code hook looks
+// at, CPUID, the fix-ups at the next instruction and the way of exceptions.
 #include "emu/processor/processor.h"
 
 #include <string.h>

@@ -37,7 +37,8 @@ public:
       : engine_(engine), config_(config), power_(power), clocks_(clocks),
         vcpi_(vcpi) {}
 
-  // The mode of the instruction at the code hook.
+  // Reads the mode of the instruction at the code hook from CR0.PE, since a
+  // VCPI client may have switched it.
   CpuMode ReadMode() const;
   // Looks at the instruction at address before it runs: it may fault, or
   // leave a result to fix up at the next instruction (Catch).
@@ -46,8 +47,8 @@ public:
     if (pending_ != Pending::None)
       ApplyPending();
   }
-  // A real-mode interrupt to the handler at SEG << 16 | OFF, returning to
-  // returnCs:returnIp.
+  // Delivers a real-mode interrupt to the handler at SEG << 16 | OFF; its
+  // IRET returns to returnCs:returnIp.
   void Deliver(uint32_t handler, uint16_t returnCs, uint16_t returnIp);
   // CPUID's leaves, from Config::Cpu.
   void Cpuid();

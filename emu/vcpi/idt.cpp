@@ -110,7 +110,8 @@ bool VcpiServer::Deliver(uint32_t vector, bool errorCode, uint32_t error,
   if (offset > code.limit)
     return false;
 
-  // The frame: [error code,] EIP, CS, EFLAGS, as words or dwords.
+  // The frame holds [error code,] EIP, CS and EFLAGS, as words or dwords by
+  // the gate's size.
   uint16_t ss = uint16_t(engine_.Reg(UC_X86_REG_SS));
   uint32_t esp = engine_.Reg(UC_X86_REG_ESP);
   Descriptor stack;
@@ -149,7 +150,8 @@ bool VcpiServer::Deliver(uint32_t vector, bool errorCode, uint32_t error,
   return true;
 }
 
-// Config::Nmi's NMI, before the instruction at linear.
+// Config::Nmi's NMI arrives before the instruction at linear, which its
+// handler's IRET must come back to.
 void VcpiServer::Nmi(uint32_t linear) {
   nmi_.sent = true;
   nmi_.server = ServerCode(linear);

@@ -66,7 +66,8 @@ constexpr uint32_t kServerLeave = kServerEntry + 5;
 constexpr uint32_t kServerVariable = kServerPage + 0x700;
 constexpr uint32_t kServerIdtr = kServerPage + 0x708;
 
-// A CS-relative instruction with a 32-bit absolute operand address.
+// Emits a CS-relative instruction with a 32-bit absolute operand address,
+// since the server's code reads its operands from the ROM stub's data.
 void Emit(std::vector<uint8_t> *code, std::initializer_list<uint8_t> op,
           uint32_t address) {
   code->insert(code->end(), op);
@@ -87,7 +88,8 @@ VcpiServer::~VcpiServer() {
     uc_context_free(v86State_);
 }
 
-// The server's 32-bit code in its page, both ways.
+// The server's 32-bit code goes into its page for both ways, in and out,
+// so that unicorn runs it as real code.
 void VcpiServer::PutServerCode() {
   std::vector<uint8_t> in;
   Emit(&in, {0x2E, 0x0F, 0xB2, 0x25}, kOperands + kStack); // lss esp
@@ -117,7 +119,8 @@ void VcpiServer::Multiplex() {
   engine_.SetReg(UC_X86_REG_AX, config_.Windows ? 0x0A04 : 0x1600);
 }
 
-// INT 67h AX=DExxh, the VCPI functions of the EMS driver.
+// INT 67h AX=DExxh reaches the VCPI functions of the EMS driver; a
+// Windows DOS box and a manager without VCPI refuse them.
 void VcpiServer::Ems() {
   uint16_t ax = uint16_t(engine_.Reg(UC_X86_REG_AX));
   if (config_.Windows) {
@@ -181,8 +184,8 @@ void VcpiServer::GetInterface() {
   engine_.SetReg(UC_X86_REG_AH, 0);
 }
 
-// DE06h: a page's physical address, its linear one but in an upper
-// memory block.
+// DE06h gives a page's physical address, which is its linear one except
+// in an upper memory block, whose pages lie above 1 MB.
 void VcpiServer::PhysicalAddress() {
   uint32_t page = engine_.Reg(UC_X86_REG_CX);
   if (page >= 0x100) {

@@ -27,7 +27,8 @@ public:
   VcpiServer(const VcpiServer &) = delete;
   VcpiServer &operator=(const VcpiServer &) = delete;
 
-  // INT 2Fh AX=1600h and INT 67h AX=DExxh.
+  // INT 2Fh AX=1600h and INT 67h AX=DExxh are the memory manager's to
+  // answer.
   void Multiplex();
   void Ems();
 
@@ -60,7 +61,8 @@ public:
   }
   uint32_t Resume();
 
-  // CS:offset by the client's GDT, for messages in protected mode.
+  // Names an address in protected mode as CS:offset by the client's GDT,
+  // since the client's own listing counts from its segments.
   std::string Where(uint32_t linear) const;
   // A broken rule of VCPI or of protected mode ends the run by its name.
   void Fault(const std::string &why) {

@@ -21,7 +21,7 @@ constexpr uint32_t kAccessedDirty = 0x60; // the processor sets them
 inline constexpr uint8_t kServerSlots[24] = {
     0xFF, 0xFF, 0, 0, 0, 0x9A, 0xCF, 0, 0xFF, 0xFF, 0, 0, 0, 0x92, 0xCF, 0};
 
-// The 22-byte structure of DE0Ch.
+// The fields of DE0Ch's 22-byte structure sit at these offsets.
 enum Field {
   kFieldCr3 = 0x00,
   kFieldGdtr = 0x04,

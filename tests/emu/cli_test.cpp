@@ -1,4 +1,5 @@
-// The command line k6emu (emu/cli/main.cpp) and its text (emu/cli/cli_text.cpp).
+// The command line k6emu (emu/cli/main.cpp) and its text
+// (emu/cli/cli_text.cpp).
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -180,7 +181,8 @@ TEST(CommandLine, DosOptions) {
        "--count", Fixture("script.com"),
        "d 3000 0 0;d 3305 0 0 0;d 3C00 0 0 'new.txt;d 4000 5 1 'x;c 80000006"});
   EXPECT_EQ(run.status, 0) << run.err;
-  // In order: 30h, 3305h, the write that fails, CPUID, the attributes.
+  // The report comes in the script's order: 30h, 3305h, the write that
+  // fails, CPUID, the attributes.
   size_t at = 0;
   for (const char *part :
        {"AX=0A07 BX=FD00 CX=0000", "DX=0001", "CF=1 AX=001D",

@@ -1,4 +1,4 @@
-// The emulated processor (emu/cpu.cpp): the instruction count, CPUID,
+// The emulated processor (emu/processor/): the instruction count, CPUID,
 // the MSRs on K6 and other processors, and virtual-8086 mode.
 #include <gtest/gtest.h>
 

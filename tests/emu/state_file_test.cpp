@@ -122,8 +122,8 @@ TEST(StateFile, BadLinesAreRefusedByName) {
   }
 }
 
-// A folder that is not there, and a disk that is full when the file is
-// closed.
+// Saving fails in a folder that is not there, and on a disk that is full
+// when the file is closed.
 TEST(StateFile, AFileThatCannotBeWrittenIsAnError) {
   TempDir dir;
   const std::string missing = dir / "no/such/folder";
