@@ -73,8 +73,8 @@ namespace k6emu {
 namespace detail {
 
 constexpr uint32_t kMemorySize = 0x110000; // 1 MiB and the HMA
-// The VCPI server's page above the HMA, mapped with Config::Vcpi, and its
-// protected-mode entry there (where JEMMEX's lies).
+// The VCPI server's page lies above the HMA and is mapped with Config::Vcpi;
+// its protected-mode entry lies there where JEMMEX's does.
 constexpr uint32_t kServerPage = kMemorySize;
 constexpr uint32_t kServerEntry = kServerPage + 0x5F8;
 constexpr uint16_t kEmmSegment = 0x0500; // the EMS driver's device header

@@ -1,7 +1,7 @@
-// Loading: the machine first (memory, interrupt vectors, the environment),
-// then the image that runs on it. A program is placed as DOS's EXEC does
-// it: a .com at PSP:100h, an MZ .exe after the PSP with its relocations,
-// and both entered with the registers DOS leaves.
+// Loading sets up the machine first (memory, interrupt vectors, the
+// environment), then the image that runs on it. A program is placed as DOS's
+// EXEC does it: a .com at PSP:100h, an MZ .exe after the PSP with its
+// relocations, and both entered with the registers DOS leaves.
 #include "emu/machine_impl.h"
 
 #include <string.h>
@@ -88,7 +88,8 @@ bool Machine::StartEngine() {
     uc_ = nullptr;
     return Fail(Outcome::LoadError, "unicorn: cannot create an x86 engine");
   }
-  // A page of slack past the end: the code hook decodes up to 16 bytes.
+  // A page of slack is mapped past the end, because the code hook decodes up to
+  // 16 bytes of an instruction there.
   mem_ = static_cast<uint8_t *>(aligned_alloc(4096, layout_.mapped + 4096));
   memset(mem_, 0, layout_.mapped + 4096);
   memset(mem_ + kMemorySize, 0xF4, layout_.mapped - kMemorySize);
@@ -103,8 +104,9 @@ bool Machine::StartEngine() {
   }
   if (config_.NoEms)
     memset(mem_ + 0x67 * 4, 0, 4);
-  // The device header: no next, a character device, strategy and interrupt
-  // at a RETF, the name, then "int 67h; iret" for a program that chains.
+  // The EMS driver's device header has no next, a character device, strategy
+  // and interrupt at a RETF, the name, then "int 67h; iret" for a program that
+  // chains.
   const uint8_t emm[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xC0, 0x15, 0x00,
                          0x15, 0x00, 'E',  'M',  'M',  'X',  'X',  'X',
                          'X',  '0',  0xCD, 0x67, 0xCF, 0xCB};
@@ -116,8 +118,9 @@ bool Machine::StartEngine() {
   return why.empty() || Fail(Outcome::LoadError, why);
 }
 
-// The environment: the variables, then the word 1 and the program's path
-// as EXEC gives it, in upper case from the drive on.
+// The environment holds the variables, then the word 1 and the program's path
+// as EXEC gives it, in upper case from the drive on, because programs find
+// their own folder there.
 void Machine::PutEnvironment(const std::string &programPath) {
   std::string env = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' +
                     "PATH=C:\\" + '\0' + '\0' + '\x01' + '\0' +

@@ -160,8 +160,8 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
   return result_;
 }
 
-// A driver's run: the machine as for a program, then the driver's image
-// and request, then its two routines, each run to its return.
+// A driver's run sets up the machine as for a program, then the driver's image
+// and request, and then runs its two routines, each to its return.
 Result Machine::RunDevice(const std::string &driverPath,
                           const std::string &arguments) {
   result_.Power = power_.State();

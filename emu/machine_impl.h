@@ -96,7 +96,7 @@ private:
   // IRET.
   bool Irq(uint32_t address);
 
-  // Loading (loader.cpp): the machine, then what runs on it.
+  // Loading sets up the machine, then what runs on it (loader.cpp).
   bool Load(const std::string &programPath, const std::string &tail);
   bool CheckFolders();
   bool GiveAttributes();

@@ -33,8 +33,8 @@ struct Access {
   uint8_t Cpl = 0; // privilege level: 3 in virtual-8086 mode
 };
 
-// CR0 and FLAGS at entry: ET with the caches on, as a BIOS leaves CR0, and
-// IF set.
+// CR0 and FLAGS at entry are those a BIOS leaves: CR0 holds ET with the caches
+// on, and FLAGS has IF set.
 constexpr uint32_t kEntryCr0 = 0x00000010;
 constexpr uint32_t kEntryFlags = 0x0202;
 

@@ -1,12 +1,12 @@
-// The upper memory block that Config::LoadHigh loads a program or driver
-// into. As under JEMMEX, the memory manager maps its pages from memory
-// above 1 MB: the UMB runs from the page that holds the block's memory
-// control block (LoadHigh - 1) to EFFFFh, and its first page is physically
-// at kUmbPhysical. Virtual-8086 mode runs as real mode here, without
-// paging, so unicorn maps the UMB's host memory twice: at its linear
-// window for real mode and at its physical address for the client's page
-// tables in protected mode. Physically, the linear window holds nothing:
-// the VCPI server's reads of CR3 and the directory entry say so.
+// Config::LoadHigh loads a program or driver into the upper memory block
+// checked and mapped here. As under JEMMEX, the memory manager maps its pages
+// from memory above 1 MB: the UMB runs from the page that holds the block's
+// memory control block (LoadHigh - 1) to EFFFFh, and its first page is
+// physically at kUmbPhysical. Virtual-8086 mode runs as real mode here, without
+// paging, so unicorn maps the UMB's host memory twice: at its linear window for
+// real mode and at its physical address for the client's page tables in
+// protected mode. Physically, the linear window holds nothing: the VCPI
+// server's reads of CR3 and the directory entry say so.
 #include "emu/machine_impl.h"
 
 namespace k6emu {

@@ -1,6 +1,6 @@
-// k6emu: runs a DOS program on the emulated K6-2+ machine from the shell.
-// Only the front end: it reads the options (emu/cli/cli_options.cpp), runs the
-// machine, and prints the report.
+// k6emu runs a DOS program on the emulated K6-2+ machine from the shell. This
+// file is only the front end: it reads the options (emu/cli/cli_options.cpp),
+// runs the machine, and prints the report.
 #include <stdio.h>
 #include <stdlib.h>
 

@@ -10,8 +10,9 @@ namespace detail {
 
 namespace {
 
-// The BIOS's INT 08h at F000:0900, as a PC BIOS has it: interrupts back
-// on, the tick count at 0040:006Ch up by one, INT 1Ch, EOI.
+// The BIOS's INT 08h sits at F000:0900 and does what a PC BIOS's does: it turns
+// interrupts back on, counts the tick at 0040:006Ch, calls INT 1Ch and sends
+// the EOI. It is real code, so its time counts as the program's does.
 constexpr uint16_t kBiosTimer = 0x0900;
 const uint8_t kBiosTimerCode[] = {
     0xFB,                   // sti
@@ -138,7 +139,7 @@ void Clocks::ReadFlag(bool shadow) {
     irqAt_ = std::min(irqAt_, clocks + (shadow ? 1 : 0));
 }
 
-// A BVC write with SGTC set: SGTC x 4096 bus clocks of stop grant, in
+// A BVC write with SGTC set gives SGTC x 4096 bus clocks of stop grant, in
 // which the core runs no instruction and its clock, which the TSC counts,
 // stands still; with BDC = 10b the multiplier is IBF's afterwards.
 void Clocks::StopGrant(uint32_t bvc) {

@@ -12,7 +12,7 @@ namespace detail {
 
 namespace {
 
-// Offsets in DOS's segment: the request, the text after DEVICE=, the
+// DOS's segment holds at these offsets the request, the text after DEVICE=, the
 // far-call stubs and the stack the calls run on, up to its top.
 constexpr uint16_t kRequest = 0x0000, kText = 0x0040, kStub = 0x0180,
                    kStack = 0x0200, kStackTop = 0x0400;
@@ -59,7 +59,8 @@ std::string DriverLoader::Place(const std::string &driverPath,
 
   uint32_t request = Engine::Linear(kDosSegment, kRequest);
   engine_.Memory()[request] = kRequestLength; // command 00h (INIT), the rest 0
-  // In: the end of the memory the driver may use, and the text.
+  // The request brings the driver the end of the memory it may use, and the
+  // text.
   engine_.PutWord(request + 0x0E, uint16_t(deviceEnd));
   engine_.PutWord(request + 0x10, uint16_t(deviceEnd >> 16));
   engine_.PutWord(request + 0x12, kText);

@@ -355,7 +355,8 @@ uint16_t DosFiles::DeviceInfo(uint16_t handle, uint16_t *info) {
     *info = 0xA0C0;
     return kOk;
   case Kind::File:
-    // Drive C: (2); bit 6 stays set until the file is written.
+    // The information names drive C: (2), and bit 6 stays set until the file is
+    // written, as DOS reports a file not yet written.
     *info = uint16_t(2 | (table_[handle].written ? 0 : 0x40));
     return kOk;
   }

@@ -82,7 +82,7 @@ public:
   uint64_t DiskFree() const { return diskFree_; }
   // The attributes of every file the side table holds that still exists.
   std::vector<FileAttributes> Attributes() const;
-  // The DOS path of a host file: its path below drive C:'s folder (e.g.
+  // Gives the DOS path of a host file: its path below drive C:'s folder (e.g.
   // C:\ZARMO\ZARMOCHK.EXE), or C:\NAME for a file outside that folder.
   std::string DosPath(const std::string &hostPath) const;
 

@@ -124,8 +124,8 @@ uint16_t DosMemory::FindBlock(uint16_t segment, Mcb *mcb) const {
   }
 }
 
-// 48h: the first free block large enough, split; or error 8 and the
-// largest free block in BX.
+// 48h splits the first free block that is large enough, as MS-DOS's first fit
+// does; when none is, it answers error 8 and the largest free block in BX.
 DosAnswer DosMemory::Allocate(uint16_t paragraphs) {
   const Layout &layout = engine_.layout();
   if (!ChainError().empty())
@@ -156,7 +156,7 @@ DosAnswer DosMemory::Allocate(uint16_t paragraphs) {
   return {kNoMemory, 0, true, largest};
 }
 
-// 49h: the block becomes free.
+// 49h makes the block free; DOS joins free neighbours only on its later walks.
 DosAnswer DosMemory::FreeBlock(uint16_t segment) {
   Mcb mcb;
   if (uint16_t error = FindBlock(segment, &mcb))
@@ -167,9 +167,9 @@ DosAnswer DosMemory::FreeBlock(uint16_t segment) {
   return {0, uint16_t(engine_.Reg(UC_X86_REG_AX))};
 }
 
-// 4Ah: shrinks the block, leaving a free one after it, or grows it into
-// the free blocks after it. When they are too small, MS-DOS (2.1 to 6.0)
-// makes the block as large as it can and answers error 8 with that size.
+// 4Ah shrinks the block, leaving a free one after it, or grows it into the free
+// blocks after it. When they are too small, MS-DOS (2.1 to 6.0) makes the block
+// as large as it can and answers error 8 with that size.
 DosAnswer DosMemory::Resize(uint16_t segment, uint16_t paragraphs) {
   Mcb mcb;
   if (uint16_t error = FindBlock(segment, &mcb))
@@ -242,9 +242,10 @@ void DosMemory::UpdateOwned() {
   }
 }
 
-// The write hook: a write the processor makes outside what is owned ends
-// the run. The BIOS's own code in ROM (its INT 08h counting the ticks in
-// its data area) writes where it likes.
+// The write hook ends the run at a write the processor makes outside what is
+// owned, because on a real machine that write corrupts DOS or another program.
+// The BIOS's own code in ROM (its INT 08h counting the ticks in its data area)
+// writes where it likes.
 void DosMemory::Write(uint32_t address, int size) {
   if (engine_.Stopped() || engine_.Current() - kStubLinear < 0x10000)
     return;

@@ -27,15 +27,16 @@ class DosMemory {
 public:
   explicit DosMemory(Engine &engine) : engine_(engine) {}
 
-  // A program's run: the chain for its block of paragraphs, with its name
-  // in the block's header.
+  // A program's run gets the chain for its block of paragraphs, with its name
+  // in the block's header, as DOS 4 and later put it there.
   void PutChain(uint16_t block, const std::string &name);
   // A driver's run has no chain; its end address (SEG << 16 | OFF) names
   // the memory past it in a fault's message.
   void SetDriverEnd(uint32_t end) { driverEnd_ = end; }
   uint32_t DriverEnd() const { return driverEnd_; }
 
-  // Config::Fill over [begin, end), the memory DOS hands over unwritten.
+  // Fills [begin, end) with Config::Fill, which stands for what the memory DOS
+  // hands over held before.
   void Fill(uint32_t begin, uint32_t end);
   // A fixed range [begin, end) that the program or driver owns; then
   // UpdateOwned takes it in.

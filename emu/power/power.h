@@ -27,8 +27,9 @@ public:
   uint32_t In(uint32_t port, int size);
   bool Out(uint32_t port, int size, uint32_t value);
 
-  // Real mode: a WBINVD with CR0.CD set flushes the caches for good; a MOV
-  // to CR0 that clears CD lets them fill again.
+  // In real mode a WBINVD with CR0.CD set flushes the caches for good, and a
+  // MOV to CR0 that clears CD lets them fill again; a transition's guard asks
+  // for both.
   void WatchCache(uint8_t opcode, uint8_t modrm);
 
 private:

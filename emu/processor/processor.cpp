@@ -166,7 +166,8 @@ void Processor::Inspect(uint32_t address, const Decoded &decoded) {
     power_.WatchCache(second, op[2]);
     return;
   }
-  // Virtual-8086 mode: SMSW shows PE; the privileged instructions trap.
+  // In virtual-8086 mode SMSW shows PE and the privileged instructions trap, as
+  // they do under a memory manager.
   if (second == 0x01) {
     uint8_t modrm = op[2];
     unsigned reg = (modrm >> 3) & 7;

@@ -33,7 +33,7 @@ bool Contributory(uint32_t vector) {
 
 } // namespace
 
-// The vector at linear: a fault (the return address is the faulting
+// Raises the vector at linear as a fault (the return address is the faulting
 // instruction), INT n (the next one) or the NMI (the interrupted one).
 void VcpiServer::Raise(uint32_t vector, Event event, uint32_t linear,
                        const std::string &why) {

@@ -106,15 +106,16 @@ void VcpiServer::PutServerCode() {
   uc_mem_write(engine_.Unicorn(), kServerEntry, out.data(), out.size());
 }
 
-// The server's own code: the stub, its page, the trampoline.
+// The server's own code is the stub, its page and the trampoline, which the
+// client's checks and counts leave out.
 bool VcpiServer::ServerCode(uint32_t linear) const {
   return linear - (kStubLinear + kStubOffset) < sizeof kSwitchStub ||
          linear - kServerPage < 0x1000 ||
          linear - kTrampoline < kTrampolineBytes;
 }
 
-// INT 2Fh AX=1600h, Windows's enhanced-mode check: AL=00h under a memory
-// manager; Windows 98's 4.10 in a DOS box.
+// INT 2Fh AX=1600h is Windows's enhanced-mode check: it answers AL=00h under a
+// memory manager, and Windows 98's 4.10 in a DOS box.
 void VcpiServer::Multiplex() {
   engine_.SetReg(UC_X86_REG_AX, config_.Windows ? 0x0A04 : 0x1600);
 }
@@ -196,8 +197,9 @@ void VcpiServer::PhysicalAddress() {
   engine_.SetReg(UC_X86_REG_AH, 0);
 }
 
-// DE0Ch from virtual-8086 mode: checks the client's tables, then stops the
-// engine; Resume runs the stub that loads them.
+// DE0Ch from virtual-8086 mode checks the client's tables, then stops the
+// engine; Resume runs the stub that loads them, since unicorn enters protected
+// mode only by real instructions.
 void VcpiServer::SwitchIn() {
   if (config_.VcpiFail == VcpiFailure::De0c) {
     engine_.SetReg(UC_X86_REG_AH, kRefused);
@@ -237,7 +239,7 @@ void VcpiServer::SwitchIn() {
   uc_emu_stop(engine_.Unicorn());
 }
 
-// The code hook's part in protected mode (and in the stub): false for an
+// The code hook's part in protected mode (and in the stub) is false for an
 // instruction that is not the client's to count and inspect.
 bool VcpiServer::Step(uint32_t address) {
   if (nmi_.returning && !NmiReturned(address))
@@ -323,9 +325,9 @@ uint32_t VcpiServer::Resume() {
     engine_.SetReg(UC_X86_REG_ESI, kDestroyed);
     return kStubLinear + kStubOffset;
   }
-  // Out: virtual-8086 mode as it was at DE0Ch, with the registers the
-  // server keeps, the client's CR0 but for PE and PG, and the frame's
-  // segments and stack.
+  // On the way out virtual-8086 mode comes back as it was at DE0Ch, with the
+  // registers the server keeps, the client's CR0 but for PE and PG, and the
+  // frame's segments and stack.
   switch_ = Switch::None;
   if (!config_.VcpiBusyTss)
     MarkTssAvailable();

@@ -37,11 +37,12 @@ public:
   bool Holds(CpuMode mode) const {
     return mode == CpuMode::Protected || switch_ == Switch::Entering;
   }
-  // The code hook's part there: false for an instruction that is not the
+  // The code hook's part there is false for an instruction that is not the
   // client's to count and inspect. CountClient counts one that is.
   bool Step(uint32_t address);
   void CountClient() { ++clientCount_; }
-  // An IRET: the NMI handler's is checked at the next instruction.
+  // At an IRET the NMI handler's return is checked at the next instruction,
+  // where it lands.
   void SawIret() {
     if (nmi_.running)
       nmi_.returning = true;
@@ -70,8 +71,8 @@ public:
   }
 
 private:
-  // A switch: In and Out wait between two uc_emu_start calls; Entering
-  // while the ROM stub loads the client's state.
+  // A switch is under way in steps: In and Out wait between two uc_emu_start
+  // calls, and Entering lasts while the ROM stub loads the client's state.
   enum class Switch { None, In, Entering, Out };
   struct Trap {
     uint32_t vector = 0, error = 0;
@@ -113,9 +114,9 @@ private:
   uint32_t frame_[9] = {};
   bool backChecked_ = false; // the far call back passed the checks
 
-  // Protected mode: the client's instructions so far, where the engine
-  // goes on after a delivery, and the NMI: sent, its handler running
-  // (until its IRET, then the check of where it returned).
+  // In protected mode the server counts the client's instructions, keeps where
+  // the engine goes on after a delivery, and follows the NMI: sent, its handler
+  // running (until its IRET, then the check of where it returned).
   uint64_t clientCount_ = 0;
   bool jump_ = false;
   uint16_t jumpCs_ = 0;

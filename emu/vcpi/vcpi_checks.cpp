@@ -66,8 +66,9 @@ std::string VcpiServer::CheckCleared(const uint8_t *page, uint32_t first,
   return "";
 }
 
-// The GDT and IDT: the server's slots unchanged, CS, LDTR and TR as LJMP,
-// LLDT and LTR take them, and a gate for the NMI.
+// The GDT and IDT must keep the server's slots unchanged, hold CS, LDTR and TR
+// as LJMP, LLDT and LTR take them, and have a gate for the NMI, or the switch
+// resets a real machine.
 std::string VcpiServer::CheckTables(uint32_t structure) {
   const uint8_t *fields = engine_.Memory() + structure;
   uint32_t gdtrAt = Dword(fields + kFieldGdtr);
@@ -203,8 +204,8 @@ std::string VcpiServer::ResetCause(uint32_t linear) const {
   return "";
 }
 
-// CS:offset by the client's GDT; a linear address while CS is not one of
-// its selectors (in the stub).
+// Names an address as CS:offset by the client's GDT, or as a linear address
+// while CS is not one of its selectors (in the stub).
 std::string VcpiServer::Where(uint32_t linear) const {
   Table gdt = LoadedGdt(engine_.Unicorn());
   uint16_t cs = uint16_t(engine_.Reg(UC_X86_REG_CS));

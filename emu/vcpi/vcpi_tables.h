@@ -92,8 +92,8 @@ inline Table LoadedGdt(uc_engine *uc) {
   return Table{uint32_t(gdtr.base), uint16_t(gdtr.limit)};
 }
 
-// A far call (CALL ptr16:16/32 or CALL m16:16/32) at code, and whether it
-// has the operand-size prefix.
+// Tells whether code holds a far call (CALL ptr16:16/32 or CALL m16:16/32), and
+// in *prefix66 whether it has the operand-size prefix.
 inline bool FarCall(const uint8_t *code, bool *prefix66) {
   unsigned n = 0;
   *prefix66 = false;
