@@ -4,7 +4,8 @@
 # emulated machine after the initializer, in real mode and under a VCPI
 # server, with the emulator's wall-clock time for each run, and the
 # emulated time of a zarmochk.exe run at 133 MHz x 6.0, its fastest core
-# clock.
+# clock, and the longest emulated time of zarmoset.exe's plan on the boot
+# trees of its tests.
 # Usage: bench/dos.sh [build folder (default: build)]; prints the lines
 # bench/run reads.
 set -euo pipefail
@@ -13,7 +14,7 @@ build=${1:-build}
 dist=$build/dist emu=$build/emu/k6emu
 
 for file in zarmow.exe zarmo.exe zarmoini.com zarmoini.sys zarmptch.exe \
-  zarmochk.exe; do
+  zarmochk.exe zarmoset.exe; do
   printf '%s size|%s|B|\n' "$file" "$(stat -c %s "$dist/$file")"
 done
 
@@ -49,3 +50,24 @@ state=$machine/power.state
 elapsed=$("$emu" --drive-c "$machine" --state "$state" --bus-mhz 133 --count \
   "$machine/zarmochk.exe" 2>&1 >/dev/null | awk '/elapsed/ { print $(NF - 1) }')
 printf 'zarmochk.exe at 800 MHz: emulated time|%s|s|\n' "$elapsed"
+
+# zarmoset.exe's plan on each test tree, run as the case's first step runs.
+slowest=0 where=
+for tree in tests/setup/cases/*/before; do
+  c=$(mktemp -d)
+  cp -r "$tree/." "$c/"
+  mkdir "$c/ZARMO"
+  cp "$dist/zarmoset.exe" "$dist/zarmoini.com" "$c/ZARMO/"
+  options=$(head -n 1 "${tree%/before}/steps" | sed -n 's/.*|//p')
+  # shellcheck disable=SC2086
+  # A refusal's exit code is the plan's end as well.
+  elapsed=$({ "$emu" --drive-c "$c" $options --count \
+    "$c/ZARMO/zarmoset.exe" 2>&1 >/dev/null || true; } |
+    awk '/elapsed/ { print $(NF - 1) }')
+  rm -rf "$c"
+  if awk -v a="$elapsed" -v b="$slowest" 'BEGIN { exit !(a > b) }'; then
+    slowest=$elapsed where=$(basename "${tree%/before}")
+  fi
+done
+printf 'zarmoset.exe plan, slowest test tree: emulated time|%s|s|on %s\n' \
+  "$slowest" "$where"

@@ -16,7 +16,7 @@ string(REGEX REPLACE "^.*\\\\" "" ZARMO_MARKER_NAME "${ZARMO_MARKER_PATH}")
 # The files a DOS user receives, as the builds name them in the
 # distribution folder: the manual, then the programs.
 set(ZARMO_SHIPPED_FILES README.TXT zarmoini.com zarmoini.sys zarmow.exe
-    zarmo.exe zarmowin.exe zarmptch.exe zarmochk.exe)
+    zarmo.exe zarmowin.exe zarmptch.exe zarmochk.exe zarmoset.exe)
 
 # The patch table holds the file offsets of the words the patch utility
 # rewrites.

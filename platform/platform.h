@@ -126,4 +126,42 @@ uint32_t ReadPowerRegister();
 // reports a time-stamp counter.
 uint32_t CountCoreClocks();
 
+// --- The boot files, for the setup program, DOS only -------------------
+
+// Each returns 0 or the DOS error code: 2 no such file, 3 no such path or
+// drive, 5 access denied (a rename onto a name that is taken, too).
+uint16_t OpenForRead(const char *name, THandle *handle);
+// Writes every byte: 0, the DOS error code, or 39 (the disk is full) for
+// a short write.
+uint16_t WriteAll(THandle handle, const void *buffer, uint16_t count);
+uint16_t RenameFile(const char *from, const char *to);
+uint16_t DeleteFile(const char *name);
+// The attribute byte: bit 0 read-only, 1 hidden, 2 system, 5 archive.
+uint16_t GetAttributes(const char *name, uint8_t *attributes);
+uint16_t SetAttributes(const char *name, uint8_t attributes);
+
+// The drive DOS started from, 'A' for A:; 'C' before DOS 4, which cannot
+// tell.
+char BootDrive();
+
+// INT 21h AH=30h: the OEM number (FDh FreeDOS, FFh MS-DOS, 00h PC DOS) and
+// the version DOS reports.
+struct TDosVersion {
+  uint8_t Oem, Major, Minor;
+};
+TDosVersion DosVersion();
+
+// What runs DOS: nothing (real mode), a memory manager that offers VCPI,
+// one whose INT 67h DE00h refuses (or that has no EMS driver at all), or
+// Windows, whose DOS box must never be asked for VCPI.
+enum class MemoryManager : uint8_t { None, Vcpi, NoVcpi, WindowsBox };
+MemoryManager ProbeMemoryManager();
+
+// Whether the processor is an AMD K6-2+ or K6-III+, by its signature.
+bool IsK6Plus();
+
+// The program's own full path, from the end of its environment; false
+// when DOS gave none or it does not fit.
+bool ProgramPath(char *path, size_t capacity);
+
 } // namespace platform

@@ -12,6 +12,8 @@ ENTRY(_start)
 PspCommandTail = 0x80;
 PspEnvironment = 0x2C;
 PROVIDE(OUT_PORT_WORD = 0);
+/* A program with a size cap gives it in bytes of the file. */
+PROVIDE(MAX_FILE_BYTES = 0x10000);
 PROVIDE(IN_PORT_WORD = 0);
 /* A program without port routines still passes the check below. */
 PROVIDE(OutControlPortWord = 0);
@@ -55,6 +57,7 @@ SECTIONS
     *(.data .data.*)
     __image_end = .;
   }
+  ASSERT(__image_end - 0xE0 <= MAX_FILE_BYTES, "program outgrows its size cap")
   ASSERT(OUT_PORT_WORD == 0 ||
          (OutControlPortWord == OUT_PORT_WORD + 0xE0 &&
           InControlPortWord == IN_PORT_WORD + 0xE0),

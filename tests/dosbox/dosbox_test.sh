@@ -4,8 +4,8 @@
 #
 #   dosbox_test.sh GROUP WORK DIST IMAGE ZARMPTCH
 #
-# GROUP is floppy, zarmow, refusals, real_mode, zarmochk, patch_typed,
-# patch_abort or patch_redirected; DIST holds the shipped files, IMAGE is the floppy
+# GROUP is floppy, zarmow, refusals, real_mode, zarmochk, zarmoset,
+# patch_typed, patch_abort or patch_redirected; DIST holds the shipped files, IMAGE is the floppy
 # image and ZARMPTCH the Linux build of the patch utility, whose files the
 # DOS runs must match byte for byte. WORK/GROUP gets the session's files
 # and its screen.png. The environment gives the marker file's path in DOS
@@ -193,6 +193,36 @@ Verdict:"
   check "the files beside it" grep -qE $'^Files: +ZARMOINI.COM FFF0, ZARMOW.EXE FFF0, ZARMOWIN.EXE missing\r$' "$out"
   check "the verdict" grep -qE $'^Verdict: +not a K6-2\\+/K6-III\\+: the tools change nothing here\r$' "$out"
   expect_level chk 1
+}
+
+# The setup program on a mounted C:, /I then /U: DOSBox runs in real mode
+# on no K6, so /F; the lines go in, a backup of each file is kept, and /U
+# gives back the old bytes to the last one (a final line without CR LF).
+group_zarmoset() {
+  mkdir "$drive/ZARMO"
+  cp "$dist/zarmoset.exe" "$dist/zarmoini.com" "$drive/ZARMO/"
+  printf 'DEVICE=C:\\DOS\\EMM386.EXE NOEMS NOVCPI\r\n' >"$work/config.old"
+  printf '@ECHO OFF\r\nPROMPT $P$G' >"$work/autoexec.old"
+  printf 'DEVICE=C:\\ZARMO\\ZARMOINI.SYS\r\nDEVICE=C:\\DOS\\EMM386.EXE NOEMS NOVCPI\r\n' \
+    >"$work/config.new"
+  printf '@ECHO OFF\r\nC:\\ZARMO\\ZARMOINI.COM\r\nC:\\ZARMO\\ZARMOW.EXE 5.5\r\nPROMPT $P$G' \
+    >"$work/autoexec.new"
+  cp "$work/config.old" "$drive/CONFIG.SYS"
+  cp "$work/autoexec.old" "$drive/AUTOEXEC.BAT"
+  run_session 'C:\ZARMO\ZARMOSET /I 5.5 /F > INSTALL.TXT
+call D:\LEVEL.BAT install
+C:\ZARMO\ZARMOSET /U /F > REMOVE.TXT
+call D:\LEVEL.BAT remove' || return
+  expect_level install 0
+  expect_level remove 0
+  check "/I names its backups" grep -q $'^C:\\\\AUTOEXEC.BAT: changed; the old one is C:\\\\AUTOEXEC.Z00\r$' \
+    "$(found "$drive" INSTALL.TXT)"
+  same_bytes "/I's backup" "$work/config.old" CONFIG.Z00
+  same_bytes "/I's backup" "$work/autoexec.old" AUTOEXEC.Z00
+  same_bytes "/I's change, as /U found it" "$work/config.new" CONFIG.Z01
+  same_bytes "/I's change, as /U found it" "$work/autoexec.new" AUTOEXEC.Z01
+  same_bytes "/U" "$work/config.old" CONFIG.SYS
+  same_bytes "/U" "$work/autoexec.old" AUTOEXEC.BAT
 }
 
 targets=(zarmoini.com zarmow.exe zarmowin.exe)

@@ -1,0 +1,125 @@
+// The platform API of the setup program: renames, attributes and deletes
+// as DOS gives them, the boot drive, the kernel's version, the memory
+// manager and the program's own path.
+#include "platform/platform.h"
+
+#include "platform/dos/dos.h"
+
+// The PSP's word at 2Ch: the segment of the program's environment.
+extern "C" const uint16_t PspEnvironment;
+// probe.S: AL = 0 on a K6-2+/K6-III+.
+extern "C" uint8_t ProbeProcessor();
+
+namespace platform {
+
+uint16_t OpenForRead(const char *name, THandle *handle) {
+  uint16_t error;
+  *handle = dos::Open(name, 0, &error);
+  return error;
+}
+
+uint16_t WriteAll(THandle handle, const void *buffer, uint16_t count) {
+  uint16_t error;
+  uint16_t written = dos::Write((uint16_t)handle, buffer, count, &error);
+  return error ? error : written != count ? 39 : 0;
+}
+
+// ES is DS already: the tiny model's one segment.
+uint16_t RenameFile(const char *from, const char *to) {
+  uint16_t ax = 0x5600;
+  bool carry;
+  __asm__ volatile("int $0x21"
+                   : "+a"(ax), "=@ccc"(carry)
+                   : "d"(from), "D"(to)
+                   : "bx", "cx", "memory");
+  return carry ? ax : 0;
+}
+
+uint16_t DeleteFile(const char *name) { return dos::Delete(name); }
+
+uint16_t GetAttributes(const char *name, uint8_t *attributes) {
+  uint16_t ax = 0x4300, cx = 0;
+  bool carry;
+  __asm__ volatile("int $0x21"
+                   : "+a"(ax), "=@ccc"(carry), "+c"(cx)
+                   : "d"(name)
+                   : "bx", "memory");
+  *attributes = (uint8_t)cx;
+  return carry ? ax : 0;
+}
+
+uint16_t SetAttributes(const char *name, uint8_t attributes) {
+  uint16_t ax = 0x4301;
+  return dos::Int21(&ax, 0, attributes, name) ? ax : 0;
+}
+
+// INT 21h AX=3000h: AL and AH the version, BH the OEM number.
+TDosVersion DosVersion() {
+  uint16_t ax = 0x3000, bx;
+  __asm__ volatile("int $0x21" : "+a"(ax), "=b"(bx) : : "cx", "memory");
+  return {(uint8_t)(bx >> 8), (uint8_t)ax, (uint8_t)(ax >> 8)};
+}
+
+// INT 21h AX=3305h answers from DOS 4 on, in DL.
+char BootDrive() {
+  if (DosVersion().Major < 4)
+    return 'C';
+  uint16_t ax = 0x3305, dx;
+  __asm__ volatile("int $0x21" : "+a"(ax), "=d"(dx) : : "bx", "cx", "memory");
+  return (char)('A' - 1 + (uint8_t)dx);
+}
+
+// The order matters: real mode needs no manager; a Windows DOS box must
+// never be asked for VCPI; and through a null INT 67h vector the processor
+// would run the interrupt table as code.
+MemoryManager ProbeMemoryManager() {
+  uint16_t word;
+  __asm__ volatile("smsw %0" : "=r"(word));
+  if (!(word & 1))
+    return MemoryManager::None;
+  word = 0x1600;
+  __asm__ volatile("int $0x2F" : "+a"(word) : : "bx", "cx", "dx", "memory");
+  if (word & 0x7F)
+    return MemoryManager::WindowsBox;
+  uint16_t offset, segment;
+  word = 0x3567;
+  __asm__ volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%dx\n\tpopw %%es"
+                   : "+a"(word), "=b"(offset), "=d"(segment)
+                   :
+                   : "cx", "memory");
+  if (!(offset | segment))
+    return MemoryManager::NoVcpi;
+  word = 0xDE00;
+  __asm__ volatile("int $0x67" : "+a"(word) : : "bx", "memory");
+  return word >> 8 ? MemoryManager::NoVcpi : MemoryManager::Vcpi;
+}
+
+bool IsK6Plus() { return ProbeProcessor() == 0; }
+
+// The environment's strings end in an empty one; a count word follows
+// (1 from DOS 3 on), then the program's path.
+bool ProgramPath(char *path, size_t capacity) {
+  uint16_t segment = *(&PspEnvironment);
+  auto peek = [segment](uint16_t offset) {
+    uint8_t byte;
+    __asm__ volatile("pushw %%ds\n\tmovw %1, %%ds\n\tmovb (%%bx), %0\n\t"
+                     "popw %%ds"
+                     : "=a"(byte)
+                     : "r"(segment), "b"(offset)
+                     : "memory");
+    return (char)byte;
+  };
+  uint16_t at = 0;
+  while (at < 0x7FF0 && (peek(at) || peek((uint16_t)(at + 1))))
+    ++at;
+  at = (uint16_t)(at + 2);
+  if (peek(at) != 1 || peek((uint16_t)(at + 1)))
+    return false;
+  at = (uint16_t)(at + 2);
+  for (size_t i = 0; i < capacity; ++i, ++at)
+    if (!(path[i] = peek(at)))
+      return i > 0;
+  return false;
+}
+
+} // namespace platform

@@ -1,0 +1,56 @@
+#include "setup/report.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+// The longest line, a file's path, a line number and a line of 127
+// characters, fits.
+struct {
+  char Text[256];
+  uint8_t Length;
+} Line;
+
+} // namespace
+
+void Put(const boot::TSpan &span) {
+  for (uint16_t i = 0; i < span.Length && Line.Length < sizeof Line.Text - 2;
+       ++i)
+    Line.Text[Line.Length++] = span.Text[i];
+}
+
+char *Append(char *to, const char *text) {
+  while ((*to = *text++) != 0)
+    ++to;
+  return to;
+}
+
+uint16_t Length(const char *text) {
+  uint16_t n = 0;
+  while (text[n])
+    ++n;
+  return n;
+}
+
+void Put(const char *text) { Put({text, Length(text)}); }
+
+void PutNumber(uint16_t n) {
+  char digits[5];
+  uint8_t count = 0;
+  do
+    digits[4 - count++] = (char)('0' + n % 10);
+  while (n /= 10);
+  Put({digits + 5 - count, count});
+}
+
+void Show() {
+  Line.Text[Line.Length++] = '\r';
+  Line.Text[Line.Length++] = '\n';
+  platform::WriteOut(Line.Text, Line.Length);
+  Line.Length = 0;
+}
+
+void Say(const char *text) {
+  Put(text);
+  Show();
+}

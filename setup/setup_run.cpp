@@ -1,0 +1,375 @@
+// The run: the options, what the machine and its boot files say, the plan
+// with a reason for each line, and then, asked for, the change.
+#include "core/multiplier_text.h"
+#include "core/settings.h"
+#include "platform/platform.h"
+#include "setup/report.h"
+#include "setup/setup.h"
+#include "zarmo/shipped.h"
+
+TBootFile Files[kMaxFiles];
+uint8_t FileCount;
+
+namespace {
+
+using boot::TSpan;
+
+enum class TMode : uint8_t { Plan, Install, Uninstall };
+
+struct {
+  TMode Mode;
+  bool ReadOnly, Force;
+  const char *Multiplier; // the label of the setting /I M asks for
+} Options;
+
+boot::TKernel sKernel;
+platform::MemoryManager sManager;
+boot::TConfig sConfig;
+
+// The old files' bytes, one after another.
+char sPool[24576];
+uint16_t sPoolUsed;
+
+// The lines the suite adds, each naming a program beside this one.
+char sFolder[boot::kPathLength];
+char sCom[boot::kPathLength + 16], sWow[boot::kPathLength + 16],
+    sSys[boot::kPathLength + 24];
+
+const char kUsage[] =
+    "ZARMOSET puts ZARMOINI into the boot files, or takes it out." CRLF CRLF
+    "  ZARMOSET          shows what it would change, and why" CRLF
+    "  ZARMOSET /I [M]   makes those changes; with M, ZARMOW M at boot" CRLF
+    "  ZARMOSET /U       takes the suite's lines out again" CRLF
+    "  /R                changes a read-only file too" CRLF
+    "  /F                changes the files on another processor too" CRLF CRLF
+    "Each file changed keeps a backup, NAME.Z00 to NAME.Z99." CRLF;
+
+// Writes a text of several lines, such as the usage text, in one call.
+void Print(const char *text) { platform::WriteOut(text, Length(text)); }
+
+// A multiplier as any of the forms ZARMOW takes, given as its label.
+bool ReadMultiplier(const TSpan &word) {
+  float value;
+  if (!ParseMultiplierText(word.Text, word.Length, &value))
+    return false;
+  TTenths tenths = TenthsOf(value);
+  const TMultiplierSetting *setting =
+      tenths.Valid ? SettingByTenths(tenths.Value) : nullptr;
+  Options.Multiplier = setting ? setting->Label : nullptr;
+  return setting;
+}
+
+// False for anything it does not know, which shows the usage text.
+bool ReadOptions(const char *tail, size_t length, bool *usage) {
+  TSpan rest = {tail, (uint16_t)length};
+  for (TSpan word = boot::TakeWord(&rest); word.Length;
+       word = boot::TakeWord(&rest)) {
+    if (boot::IsWord(word, "/?"))
+      *usage = true;
+    else if (boot::IsWord(word, "/I"))
+      Options.Mode = TMode::Install;
+    else if (boot::IsWord(word, "/U"))
+      Options.Mode = TMode::Uninstall;
+    else if (boot::IsWord(word, "/R"))
+      Options.ReadOnly = true;
+    else if (boot::IsWord(word, "/F"))
+      Options.Force = true;
+    else if (Options.Mode != TMode::Install || Options.Multiplier ||
+             !ReadMultiplier(word))
+      return false;
+  }
+  return !(Options.Multiplier && Options.Mode != TMode::Install);
+}
+
+// Reads a file into the pool; 0 when it was read or does not exist.
+uint16_t Load(TBootFile &file) {
+  platform::THandle handle;
+  file.Old = {sPool + sPoolUsed, 0};
+  uint16_t error = platform::OpenForRead(file.Path, &handle);
+  file.Exists = !error;
+  if (error)
+    return error == 2 ? 0 : error;
+  uint16_t room = (uint16_t)(sizeof sPool - sPoolUsed);
+  file.Old.Length =
+      (uint16_t)platform::ReadFile(handle, sPool + sPoolUsed, room, &error);
+  platform::CloseFile(handle);
+  if (!error && file.Old.Length == room)
+    error = kNoRoom;
+  sPoolUsed = (uint16_t)(sPoolUsed + file.Old.Length);
+  return error ? error : platform::GetAttributes(file.Path, &file.Attributes);
+}
+
+// The base built into ZARMOINI.COM beside this program, at its patch
+// table's offset: base + 1.
+uint16_t ReadBase(uint16_t *base) {
+  platform::THandle handle;
+  if (uint16_t error = platform::OpenForRead(sCom, &handle))
+    return error;
+  uint8_t head[ZARMOINI_BASE_WORD + 2];
+  uint16_t error;
+  size_t got = platform::ReadFile(handle, head, sizeof head, &error);
+  platform::CloseFile(handle);
+  *base = (uint16_t)((head[ZARMOINI_BASE_WORD] | head[ZARMOINI_BASE_WORD + 1]
+                                                     << 8) -
+                     1);
+  return error ? error : got < sizeof head ? 30 : 0; // 30: read fault
+}
+
+// The kernel's name and version, as "MS-DOS 6.22".
+void PutKernel() {
+  Put("Kernel:        ");
+  Put(IsFreeDos(sKernel) ? "FreeDOS "
+      : sKernel.Oem == 0 ? "PC DOS "
+                         : "MS-DOS ");
+  PutNumber(sKernel.Major);
+  Put(".");
+  PutNumber(sKernel.Minor / 10);
+  PutNumber(sKernel.Minor % 10);
+  if (!IsFreeDos(sKernel) && sKernel.Major >= 7)
+    Put(", Windows 95, 98 or ME");
+  Show();
+}
+
+// The menu choices that run a start-up file, by their numbers: FreeDOS's
+// digits, or MS-DOS's MENUITEMs counted from 1.
+void PutChoices(const boot::TConfig &config, boot::TChoices choices) {
+  if ((choices & config.Menu) == config.Menu) {
+    Put(", every choice");
+    return;
+  }
+  Put(", choice");
+  for (uint8_t c = 0; c < 16; ++c)
+    if (choices & (1u << c)) {
+      Put(" ");
+      PutNumber(IsFreeDos(sKernel) ? c : (uint16_t)(c + 1));
+    }
+}
+
+// The lines to add by hand, where the files cannot be changed with
+// certainty.
+int Refuse(const char *path, boot::TDoubt doubt, uint16_t line) {
+  static const char *const kDoubts[] = {
+      "", "longer than DOS takes", "a start-up file on another drive",
+      "a menu ZARMOSET does not understand",
+      "a shell that runs no start-up file (no /P)"};
+  Put(path);
+  Put(" line ");
+  PutNumber(line);
+  Put(": ");
+  Put(kDoubts[(uint8_t)doubt]);
+  Say(".");
+  Put("Nothing changed. By hand, put ");
+  Put(sCom);
+  Show();
+  Say("right after @ECHO OFF (or first) in each start-up file, and");
+  Put("DEVICE=");
+  Put(sFolder);
+  Say("ZARMOINI.SYS right before the line of each");
+  Say("memory manager that offers no VCPI.");
+  return kRefused;
+}
+
+// Where DE00h refuses, the running manager's line is not known among
+// several, so every one gets ZARMOINI.SYS, which works before any of them.
+// The other choices' lines say it in their options.
+bool OffersNoVcpi(const boot::TManager &manager) {
+  return sManager == platform::MemoryManager::NoVcpi || manager.NoVcpiByOptions;
+}
+
+// The start of a plan line about one line of the file.
+void PutLine(uint16_t number) {
+  Put("  line ");
+  PutNumber(number);
+  Put(": ");
+}
+
+// Why the configuration file needs a line before each manager, or none.
+void ExplainManagers() {
+  if (!sConfig.ManagerCount)
+    Say("  No memory manager is loaded here, so no line is needed.");
+  for (uint8_t i = 0; i < sConfig.ManagerCount; ++i) {
+    const boot::TManager &m = sConfig.Managers[i];
+    PutLine(m.Line);
+    Put(m.Name);
+    Say(m.NoVcpiByOptions ? " offers no VCPI, by its options."
+        : OffersNoVcpi(m) ? " may be the one running, which offers no VCPI."
+                          : " offers VCPI, so no line is needed before it.");
+  }
+}
+
+// The lines the change adds, taken out or put in, file by file, each with
+// its reason; whether any file changes.
+bool ShowPlan() {
+  bool any = false;
+  for (uint8_t i = 0; i < FileCount; ++i) {
+    TBootFile &file = Files[i];
+    const boot::TOutput &out = RenderFile(file);
+    file.Changes = out.Length != file.Old.Length ||
+                   __builtin_memcmp(out.Bytes, file.Old.Bytes, out.Length);
+    Put(file.Path);
+    Say(file.Changes ? ":" : ": no change.");
+    if (i == 0 && Options.Mode != TMode::Uninstall)
+      ExplainManagers();
+    any = any || file.Changes;
+    for (uint8_t k = 0; file.Changes && k < out.ChangeCount; ++k) {
+      const boot::TChange &change = out.Changes[k];
+      PutLine(change.Line);
+      Put(change.Added ? "add " : "remove ");
+      Put(change.Prefix);
+      Put(change.Text);
+      Show();
+      Say(!change.Added ? Options.Mode == TMode::Uninstall
+                              ? "    /U takes the suite's lines out."
+                              : "    The new line replaces it."
+          : change.Text.Text == sCom
+              ? "    Right after @ECHO OFF (or first): every choice runs it, "
+                "before Windows."
+          : change.Text.Text == sWow
+              ? "    It starts the machine at that multiplier."
+              : "    It switches the block on before that manager starts.");
+    }
+  }
+  return any;
+}
+
+// The suite's lines for each file: ZARMOINI.COM, and ZARMOW M, right after
+// a leading @ECHO OFF of each start-up file; ZARMOINI.SYS right before
+// each manager that offers no VCPI, with that line's prefix.
+void PlanEdits(const boot::TBatch *batches) {
+  if (Options.Mode == TMode::Uninstall)
+    return;
+  for (uint8_t i = 0; i < sConfig.ManagerCount; ++i) {
+    const boot::TManager &m = sConfig.Managers[i];
+    boot::TEdit &edit = Files[0].Edit;
+    if (OffersNoVcpi(m) && edit.Count < boot::kMaxInsertions)
+      edit.Lines[edit.Count++] = {m.Start, m.Prefix, {sSys, Length(sSys)}};
+  }
+  for (uint8_t i = 1; i < FileCount; ++i) {
+    boot::TEdit &edit = Files[i].Edit;
+    uint16_t at = batches[i - 1].InsertAt;
+    edit.Lines[edit.Count++] = {at, {sCom, 0}, {sCom, Length(sCom)}};
+    if (Options.Multiplier)
+      edit.Lines[edit.Count++] = {at, {sWow, 0}, {sWow, Length(sWow)}};
+  }
+}
+
+// The folder this program lies in, and the lines naming the programs
+// beside it.
+bool FindFolder() {
+  char program[boot::kPathLength];
+  if (!platform::ProgramPath(program, sizeof program))
+    return false;
+  char *folder = sFolder;
+  for (char *end = Append(sFolder, program), *c = sFolder; c < end; ++c)
+    if (*c == '\\')
+      folder = c + 1;
+  *folder = 0;
+  Append(Append(sCom, sFolder), "ZARMOINI.COM");
+  return true;
+}
+
+// ZARMOW with the multiplier asked for, and ZARMOINI.SYS with the base
+// where it is not the shipped one, which the driver takes as its default.
+void ComposeLines(uint16_t base) {
+  if (Options.Multiplier)
+    Append(Append(Append(sWow, sFolder), "ZARMOW.EXE "), Options.Multiplier);
+  char *end = Append(Append(Append(sSys, "DEVICE="), sFolder), "ZARMOINI.SYS");
+  if (base != ZARMO_IO_BASE) {
+    char hex[6] = {' '};
+    for (int i = 4; i > 0; --i, base >>= 4)
+      hex[i] = "0123456789ABCDEF"[base & 15];
+    Append(end, hex);
+  }
+}
+
+// The machine, the kernel, the memory manager and the files they run.
+void ShowMachine(char drive, bool k6) {
+  static const char *const kManagers[] = {
+      "none: real mode", "one that offers VCPI", "one that offers no VCPI",
+      "Windows (a DOS box)"};
+  Put("Boot drive:    ");
+  char letter[3] = {drive, ':'};
+  Say(letter);
+  PutKernel();
+  Put("Processor:     ");
+  Say(k6 ? "a K6-2+ or K6-III+" : "not a K6-2+ or K6-III+");
+  Put("Manager:       ");
+  Say(kManagers[(uint8_t)sManager]);
+}
+
+} // namespace
+
+int RunSetup(const char *tail, size_t length) {
+  bool usage = false;
+  if (!ReadOptions(tail, length, &usage) || usage) {
+    Print(kUsage);
+    return usage ? kDone : kRefused;
+  }
+  if (!FindFolder()) {
+    Say("ZARMOSET: DOS gave no path of this program; nothing changed.");
+    return kRefused;
+  }
+  char drive = platform::BootDrive();
+  platform::TDosVersion version = platform::DosVersion();
+  sKernel = {version.Oem, version.Major, version.Minor};
+  sManager = platform::ProbeMemoryManager();
+  bool k6 = platform::IsK6Plus();
+  ShowMachine(drive, k6);
+
+  TBootFile &config = Files[0];
+  FileCount = 1;
+  config.Edit.Config = true;
+  boot::ConfigPath(drive, sKernel, true, config.Path);
+  uint16_t error = Load(config);
+  if (!error && !config.Exists) {
+    boot::ConfigPath(drive, sKernel, false, config.Path);
+    error = Load(config);
+  }
+  if (error)
+    return FailFile(config.Path, error);
+  boot::ReadConfig(config.Old, drive, sKernel, &sConfig);
+  Put("Configuration: ");
+  Put(config.Path);
+  Say(config.Exists ? "" : ", none yet");
+  boot::TBatch batches[boot::kMaxStartups];
+  for (uint8_t i = 0; i < sConfig.StartupCount; ++i) {
+    TBootFile &file = Files[FileCount++];
+    Append(file.Path, sConfig.Startups[i].Path);
+    if ((error = Load(file)))
+      return FailFile(file.Path, error);
+    boot::ReadBatch(file.Old, &batches[i]);
+    Put("Start-up file: ");
+    Put(file.Path);
+    PutChoices(sConfig, sConfig.Startups[i].Choices);
+    Say(file.Exists ? "" : ", none yet");
+  }
+  if (sConfig.Doubt != boot::TDoubt::None)
+    return Refuse(config.Path, sConfig.Doubt, sConfig.DoubtLine);
+  for (uint8_t i = 0; i < sConfig.StartupCount; ++i)
+    if (batches[i].Doubt != boot::TDoubt::None)
+      return Refuse(Files[i + 1].Path, batches[i].Doubt, batches[i].DoubtLine);
+  if (Options.Mode != TMode::Uninstall) {
+    uint16_t base;
+    if ((error = ReadBase(&base)))
+      return FailFile(sCom, error);
+    ComposeLines(base);
+  }
+  PlanEdits(batches);
+  for (uint8_t i = 0; i < FileCount; ++i)
+    if (RenderFile(Files[i]).Overflow)
+      return FailFile(Files[i].Path, kNoRoom);
+  if (!ShowPlan()) {
+    Say("Nothing to change.");
+    return kDone;
+  }
+  if (Options.Mode == TMode::Plan) {
+    Say("ZARMOSET /I makes these changes.");
+    return kDone;
+  }
+  if (!k6 && !Options.Force) {
+    Say("This is not a K6-2+ or K6-III+, where the suite changes nothing:");
+    Say("nothing changed. /F changes the files all the same.");
+    return kRefused;
+  }
+  return ApplyChanges(Options.ReadOnly);
+}

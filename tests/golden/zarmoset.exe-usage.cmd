@@ -1,0 +1,3 @@
+# The usage text.
+! mkdir ZARMO && mv zarmoset.exe zarmoini.com ZARMO/
+ZARMO/zarmoset.exe /?

@@ -1,0 +1,2 @@
+@echo off
+prompt $p$g

@@ -1,0 +1,2 @@
+@ECHO OFF
+SET DOSDIR=C:\FreeDOS
