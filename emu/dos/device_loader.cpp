@@ -166,12 +166,8 @@ void DriverLoader::TrackStack() {
   uint32_t sp = engine_.Reg(UC_X86_REG_ESP), base = engine_.Reg(UC_X86_REG_SS)
                                                     << 4;
   if (engine_.Mode() == CpuMode::Protected) {
-    Table gdt = LoadedGdt(engine_.Unicorn());
     Descriptor stack;
-    if (!Inside(gdt.base, gdt.limit + 1u) ||
-        !Lookup(engine_.Memory(), gdt, uint16_t(engine_.Reg(UC_X86_REG_SS)), "",
-                &stack)
-             .empty())
+    if (!LoadedSegment(engine_, UC_X86_REG_SS, &stack))
       return;
     base = stack.base;
     if (!stack.Big())

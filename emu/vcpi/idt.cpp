@@ -192,14 +192,8 @@ bool VcpiServer::NmiReturned(uint32_t linear) {
 
 // The base of the code segment in CS, by the loaded GDT.
 uint32_t VcpiServer::CodeBase() const {
-  Table gdt = LoadedGdt(engine_.Unicorn());
   Descriptor code;
-  if (!Inside(gdt.base, gdt.limit + 1u) ||
-      !Lookup(engine_.Memory(), gdt, uint16_t(engine_.Reg(UC_X86_REG_CS)), "",
-              &code)
-           .empty())
-    return 0;
-  return code.base;
+  return LoadedSegment(engine_, UC_X86_REG_CS, &code) ? code.base : 0;
 }
 
 std::string VcpiServer::At(uint16_t selector, uint32_t offset) const {

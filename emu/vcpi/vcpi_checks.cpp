@@ -190,16 +190,11 @@ std::string VcpiServer::CheckReturn() {
 // What a fault at linear most likely was: a far call back without the
 // 66h prefix reads a 16:16 pointer whose selector is the offset's high word.
 std::string VcpiServer::ResetCause(uint32_t linear) const {
-  Table gdt = LoadedGdt(engine_.Unicorn());
   Descriptor code;
   bool prefix66;
   if (linear < engine_.layout().mapped &&
       FarCall(engine_.Memory() + linear, &prefix66) &&
-      Inside(gdt.base, gdt.limit + 1u) &&
-      Lookup(engine_.Memory(), gdt, uint16_t(engine_.Reg(UC_X86_REG_CS)), "",
-             &code)
-          .empty() &&
-      code.Big() == prefix66)
+      LoadedSegment(engine_, UC_X86_REG_CS, &code) && code.Big() == prefix66)
     return "a 16-bit far call, where the way back needs a 32-bit one";
   return "";
 }
@@ -207,11 +202,9 @@ std::string VcpiServer::ResetCause(uint32_t linear) const {
 // Names an address as CS:offset by the client's GDT, or as a linear address
 // while CS is not one of its selectors (in the stub).
 std::string VcpiServer::Where(uint32_t linear) const {
-  Table gdt = LoadedGdt(engine_.Unicorn());
   uint16_t cs = uint16_t(engine_.Reg(UC_X86_REG_CS));
   Descriptor code;
-  if (!Inside(gdt.base, gdt.limit + 1u) ||
-      !Lookup(engine_.Memory(), gdt, cs, "CS", &code).empty())
+  if (!LoadedSegment(engine_, UC_X86_REG_CS, &code))
     return "linear " + Hex(linear, 8);
   uint32_t offset = linear - code.base;
   return Hex(cs, 4) + ":" + Hex(offset, offset > 0xFFFF ? 8 : 4);

@@ -92,6 +92,16 @@ inline Table LoadedGdt(uc_engine *uc) {
   return Table{uint32_t(gdtr.base), uint16_t(gdtr.limit)};
 }
 
+// Reads the descriptor that the segment register reg selects in the GDT the
+// processor has loaded; false when that GDT lies outside the first megabyte
+// or does not reach the selector, and the caller then makes do without it.
+inline bool LoadedSegment(const Engine &engine, int reg, Descriptor *out) {
+  Table gdt = LoadedGdt(engine.Unicorn());
+  return Inside(gdt.base, gdt.limit + 1u) &&
+         Lookup(engine.Memory(), gdt, uint16_t(engine.Reg(reg)), "", out)
+             .empty();
+}
+
 // Tells whether code holds a far call (CALL ptr16:16/32 or CALL m16:16/32), and
 // in *prefix66 whether it has the operand-size prefix.
 inline bool FarCall(const uint8_t *code, bool *prefix66) {
