@@ -111,20 +111,6 @@ void DriverLoader::CheckRegisters(const char *routine) {
       changed(kSegmentNames[i], segments_[i], engine_.Reg(kSegments[i]), 4);
 }
 
-// The far call's return address ends the routine before the HLT after it
-// runs.
-bool DriverLoader::Step(uint32_t address) {
-  if (returnAt_ == UINT32_MAX)
-    return true;
-  if (address == returnAt_) {
-    returned_ = true;
-    uc_emu_stop(engine_.Unicorn());
-    return false;
-  }
-  TrackStack();
-  return true;
-}
-
 // DOS 3.3 and later drop a driver whose break address is its own load
 // address (offset 0); otherwise they keep the memory below the break.
 void DriverLoader::ReadRequest() {

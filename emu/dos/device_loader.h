@@ -35,7 +35,19 @@ public:
   uint32_t Call(uint16_t offset);
   // The code hook's part while a routine runs: false at its return, where
   // the engine stops. Returned tells whether it did.
-  bool Step(uint32_t address);
+  // It runs at every instruction, so it stays inline; the far call's
+  // return address ends the routine before the HLT after it runs.
+  bool Step(uint32_t address) {
+    if (returnAt_ == UINT32_MAX)
+      return true;
+    if (address == returnAt_) {
+      returned_ = true;
+      uc_emu_stop(engine_.Unicorn());
+      return false;
+    }
+    TrackStack();
+    return true;
+  }
   bool Returned() const { return returned_; }
   // After a routine returned: notes each register that did not come back.
   void CheckRegisters(const char *routine);

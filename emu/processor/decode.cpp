@@ -41,25 +41,18 @@ const int kSegReg[6] = {UC_X86_REG_ES, UC_X86_REG_CS, UC_X86_REG_SS,
                         UC_X86_REG_DS, UC_X86_REG_FS, UC_X86_REG_GS};
 enum { kEs, kCs, kSs, kDs, kFs, kGs };
 
-// First bytes the code hook looks at more closely: prefixes, 0F (WRMSR,
-// RDMSR, CPUID, RDTSC, SMSW, privileged), POPF, IRET, HLT, CLI, STI.
-struct InspectTable {
-  bool at[256] = {};
-  InspectTable() {
-    for (int byte = 0; byte < 256; ++byte)
-      at[byte] = IsPrefix(uint8_t(byte));
-    at[0x0F] = at[0x9D] = at[0xCF] = at[0xF4] = at[0xFA] = at[0xFB] = true;
-  }
-};
-const InspectTable kInspect;
-
 } // namespace
+
+InspectTable::InspectTable() {
+  for (int byte = 0; byte < 256; ++byte)
+    at[byte] = IsPrefix(uint8_t(byte));
+  at[0x0F] = at[0x9D] = at[0xCF] = at[0xF4] = at[0xFA] = at[0xFB] = true;
+}
+const InspectTable kInspect;
 
 // Only the prefixes the rules need are kept; the last segment override
 // counts, as on the processor.
-bool Decode(const uint8_t *code, Decoded *decoded) {
-  if (!kInspect.at[*code])
-    return false;
+void DecodePrefixes(const uint8_t *code, Decoded *decoded) {
   while (decoded->length < 14 && IsPrefix(code[decoded->length])) {
     switch (code[decoded->length]) {
     case 0x66:
@@ -79,7 +72,6 @@ bool Decode(const uint8_t *code, Decoded *decoded) {
     }
     ++decoded->length;
   }
-  return true;
 }
 
 uint32_t Processor::EffectiveAddress(const uint8_t *modrm,

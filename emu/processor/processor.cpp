@@ -280,12 +280,6 @@ void Processor::ApplyPending() {
   }
 }
 
-CpuMode Processor::ReadMode() const {
-  if (engine_.Reg(UC_X86_REG_CR0) & kProtectionEnable)
-    return CpuMode::Protected;
-  return engine_.layout().v86 ? CpuMode::Virtual86 : CpuMode::Real;
-}
-
 void Processor::Cpuid() {
   const Cpu &cpu = config_.Cpu;
   uint32_t leaf = engine_.Reg(UC_X86_REG_EAX);

@@ -26,9 +26,27 @@ struct Decoded {
   int segment = -1;
 };
 
+// The first bytes the code hook looks at more closely: prefixes, 0F
+// (WRMSR, RDMSR, CPUID, RDTSC, SMSW, privileged), POPF, IRET, HLT, CLI,
+// STI.
+struct InspectTable {
+  InspectTable();
+  bool at[256] = {};
+};
+extern const InspectTable kInspect;
+
+// Reads the prefixes of the instruction at code into *decoded.
+void DecodePrefixes(const uint8_t *code, Decoded *decoded);
+
 // Whether the code hook looks at the instruction at code more closely,
-// with its prefixes in *decoded then.
-bool Decode(const uint8_t *code, Decoded *decoded);
+// with its prefixes in *decoded then. It runs at every instruction, so the
+// table's answer stays inline.
+inline bool Decode(const uint8_t *code, Decoded *decoded) {
+  if (!kInspect.at[*code])
+    return false;
+  DecodePrefixes(code, decoded);
+  return true;
+}
 
 class Processor {
 public:
@@ -39,7 +57,11 @@ public:
 
   // Reads the mode of the instruction at the code hook from CR0.PE, since a
   // VCPI client may have switched it.
-  CpuMode ReadMode() const;
+  CpuMode ReadMode() const {
+    if (engine_.Reg(UC_X86_REG_CR0) & kProtectionEnable)
+      return CpuMode::Protected;
+    return engine_.layout().v86 ? CpuMode::Virtual86 : CpuMode::Real;
+  }
   // Looks at the instruction at address before it runs: it may fault, or
   // leave a result to fix up at the next instruction (Catch).
   void Inspect(uint32_t address, const Decoded &decoded);
