@@ -91,13 +91,13 @@ const Row kRows[] = {
     {"device", "\"FILE ARGS\"",
      "load FILE as a config.sys driver instead of a\n"
      "program: DEVICE=C:\\...\\FILE ARGS (its DOS path, as\n"
-     "for a PROGRAM), its INIT request,\n"
-     "strategy then interrupt routine. Prints the\n"
-     "driver's output, then \"k6emu device: ...\" (status,\n"
-     "break address, bytes resident, DOS stack used) on\n"
-     "stderr; exit status 0, or 125 when it breaks DOS's\n"
-     "rules (a changed register, the done bit clear,\n"
-     "memory kept, a call INIT may not make)",
+     "for a PROGRAM), its INIT request, strategy then\n"
+     "interrupt routine. Prints the driver's output, then\n"
+     "\"k6emu device: ...\" (status, break address, bytes\n"
+     "resident, DOS stack used) on stderr; exit status 0,\n"
+     "or 125 when it breaks DOS's rules (a changed\n"
+     "register, the done bit clear, memory kept, a call\n"
+     "INIT may not make)",
      [](Options &o, const Value &v) { o.device = v.text; }},
     {"device-form", "FORM",
      "the text as this kernel builds it: msdos (the line\n"
