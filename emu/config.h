@@ -41,7 +41,8 @@ struct PowerState {
 // The multiplier each IBF code (BVC bits 7..5) selects: 4.5 5.0 4.0 5.5 2.0
 // 3.0 6.0 3.5; the board's pins choose one of them at reset.
 extern const double kMultiplierByCode[8];
-// Whether value is one of them.
+// IsMultiplier tells whether value is one of them, since no other can be in
+// force.
 bool IsMultiplier(double value);
 
 // The TSC at reset, as if the boot had run for nearly 2^32 core clocks: a
@@ -96,8 +97,8 @@ struct FileAttributes {
   uint8_t Attributes = 0;
 };
 
-// Config::DeviceEnd's default: the end of memory, A000:0000, or F000:0000
-// for a driver loaded high.
+// Config::DeviceEnd's default stands for the end of memory, A000:0000, or
+// F000:0000 for a driver loaded high.
 constexpr uint32_t kDefaultDeviceEnd = UINT32_MAX;
 
 struct Config {
@@ -121,7 +122,7 @@ struct Config {
   char BootDrive = 'C';
   DosKernel Kernel = DosKernel::MsDos622;
   uint64_t MaxInstructions = 200000000;
-  // The clocks: the bus, the multiplier the board's pins choose at reset,
+  // The clocks are the bus, the multiplier the board's pins choose at reset,
   // and the time the run starts at. The core clock is BusMhz times the
   // multiplier in force.
   double BusMhz = 100;

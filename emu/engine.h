@@ -172,7 +172,8 @@ public:
   static uint32_t DefaultVector(uint8_t number) {
     return uint32_t(kStubSegment) << 16 | (number * 8u);
   }
-  // The vector the machine itself serves: its stub, or the EMS driver's.
+  // OwnVector gives the vector the machine itself serves, its stub or the EMS
+  // driver's, so that another value tells that a program hooked it.
   uint32_t OwnVector(uint8_t number) const {
     return number == 0x67 && layout_.emm
                ? uint32_t(kEmmSegment) << 16 | kEmmEntry
@@ -182,7 +183,8 @@ public:
   const Layout &layout() const { return layout_; }
   uc_engine *Unicorn() const { return uc_; }
   uint8_t *Memory() const { return mem_; }
-  // The core clocks run so far: each instruction is one.
+  // CoreClocks counts the core clocks run so far, one for each instruction,
+  // because the time follows from them.
   uint64_t CoreClocks() const { return count_; }
   // Current is the linear address of the instruction the code hook last
   // saw, which every message about the instruction names.

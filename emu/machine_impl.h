@@ -88,7 +88,8 @@ private:
   void Code(uint32_t address);
   void Interrupt(uint32_t vector);
 
-  // The ports: the clocks' go to them, every other to the power block.
+  // The ports are shared out: the clocks take theirs, and every other goes to
+  // the power block.
   uint32_t In(uint32_t port, int size);
   void Out(uint32_t port, int size, uint32_t value);
   // IRQ0 at the code hook of the instruction at address, delivered through
@@ -118,7 +119,8 @@ private:
   // A driver's routine, run by the driver loader's call (machine.cpp).
   bool CallDriver(const char *routine, uint16_t offset);
 
-  // The run (machine.cpp).
+  // The run starts unicorn and goes on across switches and deliveries
+  // (machine.cpp).
   void AddHooks();
   bool Execute(uint32_t begin);
   void EngineError(uc_err error);

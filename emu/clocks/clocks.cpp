@@ -35,7 +35,7 @@ constexpr uint32_t kTicks = 0x46C; // 0040:006Ch
 
 } // namespace
 
-// After the vectors: vector 08h's stub jumps to the BIOS's handler and
+// After the vectors are set, vector 08h's stub jumps to the BIOS's handler and
 // 1Ch's is an IRET; the tick count is the one since reset.
 std::string Clocks::Install() {
   char text[96];

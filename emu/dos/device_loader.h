@@ -49,9 +49,11 @@ public:
     return true;
   }
   bool Returned() const { return returned_; }
-  // After a routine returned: notes each register that did not come back.
+  // After a routine returned, CheckRegisters notes each register that did not
+  // come back.
   void CheckRegisters(const char *routine);
-  // After both calls: the request as the driver left it, and the outcome.
+  // After both calls ReadRequest reads the request as the driver left it, and
+  // sets the outcome.
   void ReadRequest();
   // The bytes of DOS's stack the calls used, into the result.
   void End();
@@ -64,8 +66,9 @@ private:
   DosFiles &files_;
   DosMemory &memory_;
 
-  // While a routine runs: where its far call returns to, whether it has,
-  // the lowest SP seen on DOS's stack; the registers it was called with.
+  // While a routine runs the loader keeps where its far call returns to,
+  // whether it has, the lowest SP seen on DOS's stack and the registers it was
+  // called with.
   uint32_t returnAt_ = UINT32_MAX;
   bool returned_ = false;
   uint16_t lowestSp_ = 0xFFFF;

@@ -15,7 +15,7 @@
 namespace k6emu {
 namespace detail {
 
-// DOS error codes the machine returns.
+// These are the DOS error codes the machine returns.
 enum DosError : uint16_t {
   kOk = 0,
   kInvalidFunction = 1,

@@ -216,8 +216,8 @@ void DosMemory::Own(uint32_t begin, uint32_t end) {
   alsoOwned_.push_back({begin, end});
 }
 
-// What the program or driver owns: its blocks in the chain and the fixed
-// ranges (Own).
+// The program or driver owns its blocks in the chain and the fixed ranges
+// (Own); the write check reads the result byte by byte.
 void DosMemory::UpdateOwned() {
   const Layout &layout = engine_.layout();
   owned_.assign(layout.mapped, 0);

@@ -72,7 +72,7 @@ public:
   // Delivers a real-mode interrupt to the handler at SEG << 16 | OFF; its
   // IRET returns to returnCs:returnIp.
   void Deliver(uint32_t handler, uint16_t returnCs, uint16_t returnIp);
-  // CPUID's leaves, from Config::Cpu.
+  // Answers CPUID's leaves from Config::Cpu, as the configured processor would.
   void Cpuid();
   // An exception at linear: in protected mode the client's IDT takes it,
   // in real and virtual-8086 mode it ends the run.
