@@ -9,6 +9,8 @@
 namespace k6emu {
 namespace detail {
 
+// The code hook runs before each instruction; each part whose turn it is
+// may stop the instruction before it runs.
 void Machine::Code(uint32_t address) {
   if (stopped_)
     return;
@@ -50,6 +52,8 @@ void Machine::Code(uint32_t address) {
     processor_.Inspect(address, decoded);
 }
 
+// An interrupt or exception that unicorn raises comes here; INT n goes to
+// the program's handler when it hooked the vector, else to the machine.
 void Machine::Interrupt(uint32_t vector) {
   if (stopped_) {
     uc_emu_stop(uc_);

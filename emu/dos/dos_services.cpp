@@ -29,12 +29,15 @@ void DosServices::Answer(const DosAnswer &answer) {
     engine_.SetReg(UC_X86_REG_BX, answer.bx);
 }
 
+// DOS reports an error in AX with CF set, and success with CF clear.
 void DosServices::Finish(uint16_t error, uint16_t ax) {
   uint32_t flags = engine_.Reg(UC_X86_REG_EFLAGS);
   engine_.SetReg(UC_X86_REG_AX, error ? error : ax);
   engine_.SetReg(UC_X86_REG_EFLAGS, error ? (flags | 1) : (flags & ~1u));
 }
 
+// A path is an ASCIIZ string; one that runs past 256 bytes or memory is
+// no path, and *ok says so.
 std::string DosServices::ReadPath(uint32_t linear, bool *ok) const {
   std::string path;
   for (uint32_t i = 0; i < 256 && linear + i < kMemorySize; ++i) {
@@ -72,6 +75,8 @@ bool DosServices::TakeBreak() {
   return true;
 }
 
+// 3Fh on the console reads a typed line, echoed as it is typed, and hands
+// it out in pieces as large as the program asks for.
 void DosServices::ConsoleRead(uint16_t count, uint32_t linear) {
   if (count == 0) {
     Finish(0, 0);
@@ -97,6 +102,8 @@ void DosServices::ConsoleRead(uint16_t count, uint32_t linear) {
   Finish(0, uint16_t(n));
 }
 
+// 0Ah reads a whole line into the program's buffer; without a scripted
+// line left the console would wait forever, so the run ends instead.
 void DosServices::BufferedInput(uint32_t linear) {
   if (TakeBreak())
     return;
@@ -133,6 +140,8 @@ void DosServices::Version() {
   engine_.SetReg(UC_X86_REG_CX, 0);
 }
 
+// INT 21h dispatches on AH; during a driver's INIT only its subset exists,
+// as in DOS.
 void DosServices::Call() {
   uint16_t ax = uint16_t(engine_.Reg(UC_X86_REG_AX));
   uint16_t bx = uint16_t(engine_.Reg(UC_X86_REG_BX));
