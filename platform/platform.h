@@ -17,6 +17,13 @@ namespace platform {
 bool OutControlPort(uint32_t value);
 bool InControlPort(uint32_t *value);
 
+// These are the port numbers those two routines carry in the program's
+// file, where the patch utility rewrites them. The program reads them to
+// refuse a port among the system board's before it makes any access. The
+// assembly names them alike on every target.
+extern const uint16_t OutControlPortWord __asm__("OutControlPortWord");
+extern const uint16_t InControlPortWord __asm__("InControlPortWord");
+
 // Writes the power-management register 0xC0000086 by WRMSR, with EDX = 0
 // and EAX = low. WRMSR faults outside level 0, so this is a privileged step
 // that runs only through RunPrivileged.
