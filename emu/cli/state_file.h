@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "emu/machine.h"
+#include "emu/config.h"
 
 namespace k6emu {
 

@@ -1,4 +1,4 @@
-#include "emu/state_file.h"
+#include "emu/cli/state_file.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "emu/cli_text.h"
+#include "emu/cli/cli_text.h"
 
 namespace k6emu {
 

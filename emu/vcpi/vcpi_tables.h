@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "emu/machine_impl.h"
+#include "emu/engine.h"
 
 namespace k6emu {
 namespace detail {
@@ -21,7 +21,7 @@ constexpr uint32_t kAccessedDirty = 0x60; // the processor sets them
 inline constexpr uint8_t kServerSlots[24] = {
     0xFF, 0xFF, 0, 0, 0, 0x9A, 0xCF, 0, 0xFF, 0xFF, 0, 0, 0, 0x92, 0xCF, 0};
 
-// The 22-byte structure of DE0Ch.
+// The fields of DE0Ch's 22-byte structure sit at these offsets.
 enum Field {
   kFieldCr3 = 0x00,
   kFieldGdtr = 0x04,
@@ -92,8 +92,18 @@ inline Table LoadedGdt(uc_engine *uc) {
   return Table{uint32_t(gdtr.base), uint16_t(gdtr.limit)};
 }
 
-// A far call (CALL ptr16:16/32 or CALL m16:16/32) at code, and whether it
-// has the operand-size prefix.
+// Reads the descriptor that the segment register reg selects in the GDT the
+// processor has loaded; false when that GDT lies outside the first megabyte
+// or does not reach the selector, and the caller then makes do without it.
+inline bool LoadedSegment(const Engine &engine, int reg, Descriptor *out) {
+  Table gdt = LoadedGdt(engine.Unicorn());
+  return Inside(gdt.base, gdt.limit + 1u) &&
+         Lookup(engine.Memory(), gdt, uint16_t(engine.Reg(reg)), "", out)
+             .empty();
+}
+
+// Tells whether code holds a far call (CALL ptr16:16/32 or CALL m16:16/32), and
+// in *prefix66 whether it has the operand-size prefix.
 inline bool FarCall(const uint8_t *code, bool *prefix66) {
   unsigned n = 0;
   *prefix66 = false;

@@ -1,5 +1,6 @@
-// The text of k6emu's command line and state file: numbers and the C
-// escapes of a raw command tail.
+// The text of k6emu's command line and state file is read here: numbers as
+// C writes them and the C escapes of a raw command tail, which a shell
+// cannot pass otherwise.
 #pragma once
 
 #include <stdint.h>
@@ -12,12 +13,13 @@ namespace k6emu {
 // no sign; false for anything else or a value beyond 64 bits.
 bool ParseNumber(const std::string &text, uint64_t *value);
 
-// A decimal number such as 66.67, with no sign or exponent; false for
-// anything else.
+// Reads a decimal number such as 66.67, with no sign or exponent, since a
+// clock in MHz needs neither; it is false for anything else.
 bool ParseDecimal(const std::string &text, double *value);
 
-// A multiplier as "5.5", "2" or "2.0": one of kMultiplierByCode's; false
-// for anything else.
+// Reads a multiplier as "5.5", "2" or "2.0"; only kMultiplierByCode's
+// values are taken, because the board's pins can choose no other, and it
+// is false for anything else.
 bool ParseMultiplier(const std::string &text, double *value);
 
 // Decodes \t \r \n \0 \a \b \e and \xH or \xHH; any other escaped

@@ -1,10 +1,10 @@
-#include "emu/cli_text.h"
+#include "emu/cli/cli_text.h"
 
 #include <ctype.h>
 #include <errno.h>
 #include <stdlib.h>
 
-#include "emu/machine.h"
+#include "emu/config.h"
 
 namespace k6emu {
 

@@ -5,7 +5,7 @@
 // A counter's state follows from the input clock (edge) that loaded its
 // count, so nothing runs per instruction: each access works out the count
 // and the output at the current edge.
-#include "emu/timer.h"
+#include "emu/clocks/timer.h"
 
 #include <math.h>
 
@@ -116,8 +116,8 @@ uint16_t Timer::Count(const Counter &c, uint64_t edge) {
   return uint16_t((n - 2 * at) & ~uint64_t(1));
 }
 
-// The edge of the output's next rise after edge: terminal count in mode
-// 0, the start of each period in modes 2 and 3.
+// Finds the edge of the output's next rise after edge, which is terminal count
+// in mode 0, the start of each period in modes 2 and 3.
 uint64_t Timer::NextRise(const Counter &c, uint64_t edge) {
   if (!c.armed || !c.gate)
     return UINT64_MAX;
@@ -174,9 +174,9 @@ bool Timer::Out(uint32_t port, uint8_t value, uint64_t clocks) {
   return true;
 }
 
-// Port 43h: a mode byte, a counter latch (access 00) or a read-back
-// command (counter 11), which latches the counts and/or the status bytes
-// of the counters it selects.
+// Port 43h takes a mode byte, a counter latch (access 00) or a read-back
+// command (counter 11), which latches the counts and/or the status bytes of the
+// counters it selects.
 bool Timer::Command(uint8_t value, uint64_t edge) {
   unsigned select = value >> 6;
   if (select == 3) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "emu/machine.h"
+#include "emu/config.h"
 
 namespace k6emu {
 namespace detail {
 
-// DOS error codes the machine returns.
+// These are the DOS error codes the machine returns.
 enum DosError : uint16_t {
   kOk = 0,
   kInvalidFunction = 1,
@@ -82,7 +82,7 @@ public:
   uint64_t DiskFree() const { return diskFree_; }
   // The attributes of every file the side table holds that still exists.
   std::vector<FileAttributes> Attributes() const;
-  // The DOS path of a host file: its path below drive C:'s folder (e.g.
+  // Gives the DOS path of a host file: its path below drive C:'s folder (e.g.
   // C:\ZARMO\ZARMOCHK.EXE), or C:\NAME for a file outside that folder.
   std::string DosPath(const std::string &hostPath) const;
 
@@ -114,8 +114,18 @@ private:
   std::map<std::string, uint8_t> attributes_;
 };
 
-// DOS's 8.3 form of one path component, upper case ("zarmowin.exe" ->
-// "ZARMOWIN.EXE", "longfilename.text" -> "LONGFILE.TEX").
+// Maps a host error (errno) to the DOS error a program would meet for it,
+// since a program only knows DOS's codes.
+uint16_t FromErrno(int error);
+
+// The canonical form of a host path, so that ".." can stop at C:\ and a
+// file below C:\ has one DOS path; a path that does not exist stays as
+// given.
+std::string Canonical(const std::string &folder);
+
+// Gives DOS's 8.3 form of one path component in upper case, as DOS shows a
+// host name ("zarmowin.exe" -> "ZARMOWIN.EXE", "longfilename.text" ->
+// "LONGFILE.TEX").
 std::string DosName(const std::string &component);
 
 } // namespace detail

@@ -6,7 +6,9 @@
 // double fault's delivery shuts the processor down: the board resets the
 // machine. Config::Nmi's one NMI goes the same way, and its handler's IRET
 // must come back exactly where the NMI came in.
-#include "emu/vcpi_tables.h"
+#include "emu/vcpi/vcpi.h"
+
+#include "emu/vcpi/vcpi_tables.h"
 
 namespace k6emu {
 namespace detail {
@@ -31,12 +33,12 @@ bool Contributory(uint32_t vector) {
 
 } // namespace
 
-// The vector at linear: a fault (the return address is the faulting
+// Raises the vector at linear as a fault (the return address is the faulting
 // instruction), INT n (the next one) or the NMI (the interrupted one).
-void Machine::Raise(uint32_t vector, Event event, uint32_t linear,
-                    const std::string &why) {
-  uint32_t eip =
-      event == Event::Software ? Reg(UC_X86_REG_EIP) : linear - CodeBase();
+void VcpiServer::Raise(uint32_t vector, Event event, uint32_t linear,
+                       const std::string &why) {
+  uint32_t eip = event == Event::Software ? engine_.Reg(UC_X86_REG_EIP)
+                                          : linear - CodeBase();
   bool external = event != Event::Software;
   bool errorCode = event == Event::Fault && HasErrorCode(vector);
   Trap trap{vector, 0};
@@ -64,22 +66,23 @@ void Machine::Raise(uint32_t vector, Event event, uint32_t linear,
 
 // One delivery through the gate for vector; false with the fault it
 // raised instead. True also when the run stopped (a task gate).
-bool Machine::Deliver(uint32_t vector, bool errorCode, uint32_t error,
-                      bool external, uint32_t eip, Trap *fault) {
+bool VcpiServer::Deliver(uint32_t vector, bool errorCode, uint32_t error,
+                         bool external, uint32_t eip, Trap *fault) {
   uc_x86_mmr idtr{};
-  uc_reg_read(uc_, UC_X86_REG_IDTR, &idtr);
+  uc_reg_read(engine_.Unicorn(), UC_X86_REG_IDTR, &idtr);
   Table idt{uint32_t(idtr.base), uint16_t(idtr.limit)};
-  Table gdt = LoadedGdt(uc_);
+  Table gdt = LoadedGdt(engine_.Unicorn());
   uint32_t ext = external ? 1 : 0;
   *fault = Trap{13, vector * 8 + 2 + ext};
   if (vector * 8 + 7 > idt.limit || !Inside(idt.base + vector * 8, 8))
     return false;
-  const uint8_t *gate = mem_ + idt.base + vector * 8;
+  const uint8_t *gate = engine_.Memory() + idt.base + vector * 8;
   unsigned type = gate[5] & 0x1F;
   if (type == 5) {
-    Stop(Outcome::Unsupported, "a task gate for vector " + Hex(vector, 2) +
-                                   "h at " + Where(last_) +
-                                   ": task switches are not modelled");
+    engine_.Stop(Outcome::Unsupported, "a task gate for vector " +
+                                           Hex(vector, 2) + "h at " +
+                                           engine_.Where(engine_.Current()) +
+                                           ": task switches are not modelled");
     return true;
   }
   if (type != 6 && type != 7 && type != 0xE && type != 0xF)
@@ -92,8 +95,8 @@ bool Machine::Deliver(uint32_t vector, bool errorCode, uint32_t error,
   *fault = Trap{13, (selector & ~3u) + ext};
   Descriptor code;
   if (!(selector & ~3u) || !Inside(gdt.base, gdt.limit + 1u) ||
-      !Lookup(mem_, gdt, selector, "", &code).empty() || !code.Code() ||
-      code.Dpl() != 0)
+      !Lookup(engine_.Memory(), gdt, selector, "", &code).empty() ||
+      !code.Code() || code.Dpl() != 0)
     return false;
   if (!code.Present()) {
     fault->vector = 11;
@@ -107,12 +110,13 @@ bool Machine::Deliver(uint32_t vector, bool errorCode, uint32_t error,
   if (offset > code.limit)
     return false;
 
-  // The frame: [error code,] EIP, CS, EFLAGS, as words or dwords.
-  uint16_t ss = uint16_t(Reg(UC_X86_REG_SS));
-  uint32_t esp = Reg(UC_X86_REG_ESP);
+  // The frame holds [error code,] EIP, CS and EFLAGS, as words or dwords by
+  // the gate's size.
+  uint16_t ss = uint16_t(engine_.Reg(UC_X86_REG_SS));
+  uint32_t esp = engine_.Reg(UC_X86_REG_ESP);
   Descriptor stack;
   *fault = Trap{12, 0};
-  if (!Lookup(mem_, gdt, ss, "", &stack).empty())
+  if (!Lookup(engine_.Memory(), gdt, ss, "", &stack).empty())
     return false;
   uint32_t unit = big ? 4 : 2, size = unit * (errorCode ? 4 : 3);
   uint64_t top = stack.Big() ? esp : (esp & 0xFFFF ? esp & 0xFFFF : 0x10000);
@@ -121,57 +125,60 @@ bool Machine::Deliver(uint32_t vector, bool errorCode, uint32_t error,
     return false;
   uint32_t at = stack.base + uint32_t(top - size);
   *fault = Trap{14, 2}; // a write to a page that is not there
-  if (at > mapped_ || size > mapped_ - at)
+  if (at > engine_.layout().mapped || size > engine_.layout().mapped - at)
     return false;
-  const uint32_t values[4] = {error, eip, Reg(UC_X86_REG_CS),
-                              Reg(UC_X86_REG_EFLAGS)};
+  const uint32_t values[4] = {error, eip, engine_.Reg(UC_X86_REG_CS),
+                              engine_.Reg(UC_X86_REG_EFLAGS)};
   uint8_t bytes[16];
   uint32_t n = 0;
   for (int i = errorCode ? 0 : 1; i < 4; ++i, n += unit)
     memcpy(bytes + n, &values[i], unit);
-  uc_mem_write(uc_, at, bytes, n);
-  SetReg(UC_X86_REG_ESP,
-         stack.Big() ? uint32_t(top - size)
+  uc_mem_write(engine_.Unicorn(), at, bytes, n);
+  engine_.SetReg(UC_X86_REG_ESP,
+                 stack.Big()
+                     ? uint32_t(top - size)
                      : (esp & 0xFFFF0000) | uint32_t((top - size) & 0xFFFF));
   uint32_t flags =
       values[3] & ~(kTrapFlag | kNestedTask | kResumeFlag | kVirtual8086);
   if (!(type & 1)) // an interrupt gate, not a trap gate
     flags &= ~kInterruptFlag;
-  SetReg(UC_X86_REG_EFLAGS, flags);
+  engine_.SetReg(UC_X86_REG_EFLAGS, flags);
   jump_ = true;
   jumpCs_ = uint16_t(selector & ~3u);
   jumpEip_ = offset;
-  uc_emu_stop(uc_);
+  uc_emu_stop(engine_.Unicorn());
   return true;
 }
 
-// Config::Nmi's NMI, before the instruction at linear.
-void Machine::Nmi(uint32_t linear) {
+// Config::Nmi's NMI arrives before the instruction at linear, which its
+// handler's IRET must come back to.
+void VcpiServer::Nmi(uint32_t linear) {
   nmi_.sent = true;
   nmi_.server = ServerCode(linear);
-  nmi_.cs = uint16_t(Reg(UC_X86_REG_CS));
+  nmi_.cs = uint16_t(engine_.Reg(UC_X86_REG_CS));
   nmi_.eip = linear - CodeBase();
-  nmi_.ss = uint16_t(Reg(UC_X86_REG_SS));
-  nmi_.esp = Reg(UC_X86_REG_ESP);
-  result_.NmiTrip = result_.VcpiTrips + 1;
-  result_.NmiWhere = At(nmi_.cs, nmi_.eip);
+  nmi_.ss = uint16_t(engine_.Reg(UC_X86_REG_SS));
+  nmi_.esp = engine_.Reg(UC_X86_REG_ESP);
+  engine_.result().NmiTrip = engine_.result().VcpiTrips + 1;
+  engine_.result().NmiWhere = At(nmi_.cs, nmi_.eip);
   Raise(2, Event::Nmi, linear, "");
-  nmi_.running = !stopped_;
+  nmi_.running = !engine_.Stopped();
 }
 
 // The first instruction after the NMI handler's IRET, at linear: true when
 // it is where the NMI came in, on the same stack.
-bool Machine::NmiReturned(uint32_t linear) {
+bool VcpiServer::NmiReturned(uint32_t linear) {
   nmi_.running = nmi_.returning = false;
-  uint16_t cs = uint16_t(Reg(UC_X86_REG_CS)), ss = uint16_t(Reg(UC_X86_REG_SS));
-  uint32_t eip = linear - CodeBase(), esp = Reg(UC_X86_REG_ESP);
+  uint16_t cs = uint16_t(engine_.Reg(UC_X86_REG_CS)),
+           ss = uint16_t(engine_.Reg(UC_X86_REG_SS));
+  uint32_t eip = linear - CodeBase(), esp = engine_.Reg(UC_X86_REG_ESP);
   std::string back = "the NMI handler returned to " + At(cs, eip);
   if (cs == nmi_.cs && eip == nmi_.eip) {
     if (ss == nmi_.ss && esp == nmi_.esp)
       return true;
-    ServerFault(back + " with SS:ESP " + At(ss, esp) + ", not " +
-                At(nmi_.ss, nmi_.esp) +
-                ": its IRET must take exactly the frame the NMI pushed");
+    Fault(back + " with SS:ESP " + At(ss, esp) + ", not " +
+          At(nmi_.ss, nmi_.esp) +
+          ": its IRET must take exactly the frame the NMI pushed");
     return false;
   }
   std::string why = back + ", not to " + (nmi_.server ? "the server's " : "") +
@@ -179,22 +186,27 @@ bool Machine::NmiReturned(uint32_t linear) {
   if (cs == nmi_.cs && eip == (nmi_.eip & 0xFFFF) && nmi_.eip > 0xFFFF)
     why += ": a 16-bit gate cuts the server's 32-bit EIP (use a 32-bit "
            "interrupt gate, 8Eh, and IRETD)";
-  ServerFault(why);
+  Fault(why);
   return false;
 }
 
 // The base of the code segment in CS, by the loaded GDT.
-uint32_t Machine::CodeBase() const {
-  Table gdt = LoadedGdt(uc_);
+uint32_t VcpiServer::CodeBase() const {
   Descriptor code;
-  if (!Inside(gdt.base, gdt.limit + 1u) ||
-      !Lookup(mem_, gdt, uint16_t(Reg(UC_X86_REG_CS)), "", &code).empty())
-    return 0;
-  return code.base;
+  return LoadedSegment(engine_, UC_X86_REG_CS, &code) ? code.base : 0;
 }
 
-std::string Machine::At(uint16_t selector, uint32_t offset) const {
+std::string VcpiServer::At(uint16_t selector, uint32_t offset) const {
   return Hex(selector, 4) + ":" + Hex(offset, 8);
+}
+
+// A triple fault in protected mode: the processor shuts down, and the
+// board resets the machine.
+void VcpiServer::Reset(const std::string &what, uint32_t linear,
+                       const std::string &why) {
+  std::string cause = why.empty() ? ResetCause(linear) : why;
+  Fault("the machine reset: " + what + " in protected mode at " +
+        engine_.Where(linear) + (cause.empty() ? "" : ": " + cause));
 }
 
 } // namespace detail

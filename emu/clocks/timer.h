@@ -5,12 +5,12 @@
 // timer's input clocks since reset and follows from the core clocks run:
 // each executed instruction is one core clock, and a stop grant adds bus
 // clocks without any. Nothing here knows unicorn; the machine passes the
-// core clocks run so far (Machine::count_) to each call.
+// core clocks run so far (Engine::CoreClocks) to each call.
 #pragma once
 
 #include <stdint.h>
 
-#include "emu/machine.h"
+#include "emu/config.h"
 
 namespace k6emu {
 namespace detail {
@@ -21,10 +21,10 @@ class Timer {
 public:
   explicit Timer(const Config &config);
 
-  // The clock.
+  // The multiplier in force and the TSC are read at the core clocks run.
   double Multiplier() const { return multiplier_; }
   uint64_t Tsc(uint64_t clocks) const { return tsc0_ + clocks; }
-  // Stop grant: busClocks pass with no core clock (the TSC stands still),
+  // In stop grant busClocks pass with no core clock (the TSC stands still),
   // then the multiplier is the one given.
   void StopGrant(uint64_t clocks, uint64_t busClocks, double multiplier);
   double ElapsedSeconds(uint64_t clocks) const {
@@ -42,17 +42,17 @@ public:
   uint8_t In(uint32_t port, uint64_t clocks);
   bool Out(uint32_t port, uint8_t value, uint64_t clocks);
 
-  // IRQ0: counter 0's rising output requests it at the PIC, which keeps
-  // one request and serves none while one is in service, until its EOI.
-  // Deadline is the core clock at which the next request comes.
+  // Counter 0's rising output requests IRQ0 at the PIC, which keeps one request
+  // and serves none while one is in service, until its EOI. Deadline is the
+  // core clock at which the next request comes.
   uint64_t Deadline() const { return deadline_; }
   void Poll(uint64_t clocks);
   bool Requesting() const { return request_ && !inService_; }
   void Acknowledge() { request_ = false, inService_ = true; }
   void EndOfInterrupt() { inService_ = false; }
 
-  // Interrupts off: the flag's changes, and the longest stretch with it
-  // clear, an open one included, in microseconds.
+  // The timer follows IF's changes, because a tool is judged by the longest
+  // stretch with it clear, an open one included, in microseconds.
   void InterruptFlag(bool on, uint64_t clocks);
   double LongestCliMicros(uint64_t clocks) const;
 

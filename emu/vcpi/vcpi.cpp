@@ -5,7 +5,9 @@
 // virtual-8086 mode, which on this machine is real mode again. The server
 // checks what a real server or processor would trip over: each broken rule
 // ends the run as a ServerFault that names it.
-#include "emu/vcpi_tables.h"
+#include "emu/vcpi/vcpi.h"
+
+#include "emu/vcpi/vcpi_tables.h"
 
 #include <string.h>
 
@@ -64,7 +66,8 @@ constexpr uint32_t kServerLeave = kServerEntry + 5;
 constexpr uint32_t kServerVariable = kServerPage + 0x700;
 constexpr uint32_t kServerIdtr = kServerPage + 0x708;
 
-// A CS-relative instruction with a 32-bit absolute operand address.
+// Emits a CS-relative instruction with a 32-bit absolute operand address,
+// since the server's code reads its operands from the ROM stub's data.
 void Emit(std::vector<uint8_t> *code, std::initializer_list<uint8_t> op,
           uint32_t address) {
   code->insert(code->end(), op);
@@ -79,8 +82,15 @@ constexpr uint32_t kTrampolineBytes = 7;
 
 } // namespace
 
-// The server's 32-bit code in its page, both ways.
-void Machine::PutServerCode() {
+// The state saved at DE0Ch is the engine's to free.
+VcpiServer::~VcpiServer() {
+  if (v86State_)
+    uc_context_free(v86State_);
+}
+
+// The server's 32-bit code goes into its page for both ways, in and out,
+// so that unicorn runs it as real code.
+void VcpiServer::PutServerCode() {
   std::vector<uint8_t> in;
   Emit(&in, {0x2E, 0x0F, 0xB2, 0x25}, kOperands + kStack); // lss esp
   Emit(&in, {0x2E, 0x0F, 0x01, 0x1D}, kOperands + kIdtr);  // lidt
@@ -89,43 +99,45 @@ void Machine::PutServerCode() {
   for (uint8_t modrm : {0x1D, 0x05, 0x25, 0x2D})           // ds, es, fs, gs
     Emit(&in, {0x2E, 0x8E, modrm}, kOperands + kZero);
   Emit(&in, {0x2E, 0xFF, 0x2D}, kOperands + kEntry); // jmp far
-  uc_mem_write(uc_, kServerIn, in.data(), in.size());
+  uc_mem_write(engine_.Unicorn(), kServerIn, in.data(), in.size());
   std::vector<uint8_t> out;
   Emit(&out, {0xA1}, kServerVariable);               // mov eax, ds:[variable]
   Emit(&out, {0x2E, 0x0F, 0x01, 0x1D}, kServerIdtr); // lidt (its own)
-  uc_mem_write(uc_, kServerEntry, out.data(), out.size());
+  uc_mem_write(engine_.Unicorn(), kServerEntry, out.data(), out.size());
 }
 
-// The server's own code: the stub, its page, the trampoline.
-bool Machine::ServerCode(uint32_t linear) const {
+// The server's own code is the stub, its page and the trampoline, which the
+// client's checks and counts leave out.
+bool VcpiServer::ServerCode(uint32_t linear) const {
   return linear - (kStubLinear + kStubOffset) < sizeof kSwitchStub ||
          linear - kServerPage < 0x1000 ||
          linear - kTrampoline < kTrampolineBytes;
 }
 
-// INT 2Fh AX=1600h, Windows's enhanced-mode check: AL=00h under a memory
-// manager; Windows 98's 4.10 in a DOS box.
-void Machine::Multiplex() {
-  SetReg(UC_X86_REG_AX, config_.Windows ? 0x0A04 : 0x1600);
+// INT 2Fh AX=1600h is Windows's enhanced-mode check: it answers AL=00h under a
+// memory manager, and Windows 98's 4.10 in a DOS box.
+void VcpiServer::Multiplex() {
+  engine_.SetReg(UC_X86_REG_AX, config_.Windows ? 0x0A04 : 0x1600);
 }
 
-// INT 67h AX=DExxh, the VCPI functions of the EMS driver.
-void Machine::Ems() {
-  uint16_t ax = uint16_t(Reg(UC_X86_REG_AX));
+// INT 67h AX=DExxh reaches the VCPI functions of the EMS driver; a
+// Windows DOS box and a manager without VCPI refuse them.
+void VcpiServer::Ems() {
+  uint16_t ax = uint16_t(engine_.Reg(UC_X86_REG_AX));
   if (config_.Windows) {
-    ServerFault("asked a Windows DOS box for VCPI (INT 67h AX=" + Hex(ax, 4) +
-                "h at " + Where(last_) +
-                "): it offers DPMI only, and Windows 3.0 objects violently");
+    Fault("asked a Windows DOS box for VCPI (INT 67h AX=" + Hex(ax, 4) +
+          "h at " + engine_.Where(engine_.Current()) +
+          "): it offers DPMI only, and Windows 3.0 objects violently");
     return;
   }
   if (!config_.Vcpi) {
-    SetReg(UC_X86_REG_AH, kNotSupported);
+    engine_.SetReg(UC_X86_REG_AH, kNotSupported);
     return;
   }
   switch (ax & 0xFF) {
   case 0x00:
-    SetReg(UC_X86_REG_AX, 0);
-    SetReg(UC_X86_REG_BX, kVersion);
+    engine_.SetReg(UC_X86_REG_AX, 0);
+    engine_.SetReg(UC_X86_REG_BX, kVersion);
     return;
   case 0x01:
     GetInterface();
@@ -137,8 +149,9 @@ void Machine::Ems() {
     SwitchIn();
     return;
   }
-  Stop(Outcome::Unsupported, "INT 67h AX=" + Hex(ax, 4) +
-                                 "h (VCPI) not supported, at " + Where(last_));
+  engine_.Stop(Outcome::Unsupported, "INT 67h AX=" + Hex(ax, 4) +
+                                         "h (VCPI) not supported, at " +
+                                         engine_.Where(engine_.Current()));
 }
 
 // DE01h: the page table for the first megabyte and the server's page,
@@ -146,61 +159,64 @@ void Machine::Ems() {
 // physical addresses; the three descriptors and the entry's offset. A buffer
 // that is not a page would make the client's directory entry point
 // elsewhere, so the server refuses it by name.
-void Machine::GetInterface() {
+void VcpiServer::GetInterface() {
   if (config_.VcpiFail == VcpiFailure::De01) {
-    SetReg(UC_X86_REG_AH, kRefused);
+    engine_.SetReg(UC_X86_REG_AH, kRefused);
     return;
   }
-  uint16_t es = uint16_t(Reg(UC_X86_REG_ES)), di = uint16_t(Reg(UC_X86_REG_DI));
-  uint32_t table = Linear(es, di);
+  uint16_t es = uint16_t(engine_.Reg(UC_X86_REG_ES)),
+           di = uint16_t(engine_.Reg(UC_X86_REG_DI));
+  uint32_t table = Engine::Linear(es, di);
   if ((table & 0xFFF) || !Inside(table, 0x1000)) {
-    ServerFault("DE01h at " + Where(last_) + ": the page-table buffer ES:DI " +
-                Hex(es, 4) + ":" + Hex(di, 4) +
-                " is not a 4 KiB-aligned page in the first megabyte");
+    Fault("DE01h at " + engine_.Where(engine_.Current()) +
+          ": the page-table buffer ES:DI " + Hex(es, 4) + ":" + Hex(di, 4) +
+          " is not a 4 KiB-aligned page in the first megabyte");
     return;
   }
   for (uint32_t i = 0; i < kPageEntries; ++i) {
-    uint32_t entry = Physical(i << 12) | kPresentWritableUser;
-    PutBytes(table + i * 4, &entry, 4);
+    uint32_t entry = engine_.layout().Physical(i << 12) | kPresentWritableUser;
+    engine_.PutBytes(table + i * 4, &entry, 4);
   }
-  slotsAt_ = Linear(uint16_t(Reg(UC_X86_REG_DS)), uint16_t(Reg(UC_X86_REG_SI)));
-  PutBytes(slotsAt_, kServerSlots, sizeof kServerSlots);
-  SetReg(UC_X86_REG_DI, uint16_t(di + kPageEntries * 4));
-  SetReg(UC_X86_REG_EBX, kServerEntry);
-  SetReg(UC_X86_REG_AH, 0);
+  slotsAt_ = Engine::Linear(uint16_t(engine_.Reg(UC_X86_REG_DS)),
+                            uint16_t(engine_.Reg(UC_X86_REG_SI)));
+  engine_.PutBytes(slotsAt_, kServerSlots, sizeof kServerSlots);
+  engine_.SetReg(UC_X86_REG_DI, uint16_t(di + kPageEntries * 4));
+  engine_.SetReg(UC_X86_REG_EBX, kServerEntry);
+  engine_.SetReg(UC_X86_REG_AH, 0);
 }
 
-// DE06h: a page's physical address, its linear one but in an upper
-// memory block.
-void Machine::PhysicalAddress() {
-  uint32_t page = Reg(UC_X86_REG_CX);
+// DE06h gives a page's physical address, which is its linear one except
+// in an upper memory block, whose pages lie above 1 MB.
+void VcpiServer::PhysicalAddress() {
+  uint32_t page = engine_.Reg(UC_X86_REG_CX);
   if (page >= 0x100) {
-    SetReg(UC_X86_REG_AH, kBadPage);
+    engine_.SetReg(UC_X86_REG_AH, kBadPage);
     return;
   }
-  SetReg(UC_X86_REG_EDX, Physical(page << 12));
-  SetReg(UC_X86_REG_AH, 0);
+  engine_.SetReg(UC_X86_REG_EDX, engine_.layout().Physical(page << 12));
+  engine_.SetReg(UC_X86_REG_AH, 0);
 }
 
-// DE0Ch from virtual-8086 mode: checks the client's tables, then stops the
-// engine; Resume runs the stub that loads them.
-void Machine::SwitchIn() {
+// DE0Ch from virtual-8086 mode checks the client's tables, then stops the
+// engine; Resume runs the stub that loads them, since unicorn enters protected
+// mode only by real instructions.
+void VcpiServer::SwitchIn() {
   if (config_.VcpiFail == VcpiFailure::De0c) {
-    SetReg(UC_X86_REG_AH, kRefused);
+    engine_.SetReg(UC_X86_REG_AH, kRefused);
     return;
   }
-  uint32_t structure = Reg(UC_X86_REG_ESI);
+  uint32_t structure = engine_.Reg(UC_X86_REG_ESI);
   std::string why = CheckSwitch(structure);
   if (!why.empty()) {
-    ServerFault("DE0Ch at " + Where(last_) + ": " + why);
+    Fault("DE0Ch at " + engine_.Where(engine_.Current()) + ": " + why);
     return;
   }
-  const uint8_t *fields = mem_ + structure;
+  const uint8_t *fields = engine_.Memory() + structure;
   uint8_t operands[kOperandBytes] = {};
   memcpy(operands + kCr3, fields + kFieldCr3, 4);
-  memcpy(operands + kGdtr, mem_ + Dword(fields + kFieldGdtr), 6);
-  memcpy(operands + kIdtr, mem_ + Dword(fields + kFieldIdtr), 6);
-  uint32_t cr0 = Reg(UC_X86_REG_CR0) | kPaging | kProtectionEnable;
+  memcpy(operands + kGdtr, engine_.Memory() + Dword(fields + kFieldGdtr), 6);
+  memcpy(operands + kIdtr, engine_.Memory() + Dword(fields + kFieldIdtr), 6);
+  uint32_t cr0 = engine_.Reg(UC_X86_REG_CR0) | kPaging | kProtectionEnable;
   memcpy(operands + kCr0, &cr0, 4);
   memcpy(operands + kLdtr, fields + kFieldLdtr, 2);
   memcpy(operands + kTr, fields + kFieldTr, 2);
@@ -212,29 +228,30 @@ void Machine::SwitchIn() {
   uint32_t serverIn = kServerIn;
   memcpy(operands + kServer, &serverIn, 4);
   memcpy(operands + kServer + 4, &serverCode_, 2);
-  PutBytes(kStubLinear + kStubOffset, kSwitchStub, sizeof kSwitchStub);
-  PutBytes(kOperands, operands, sizeof operands);
+  engine_.PutBytes(kStubLinear + kStubOffset, kSwitchStub, sizeof kSwitchStub);
+  engine_.PutBytes(kOperands, operands, sizeof operands);
   PutServerCode();
   backChecked_ = false;
   if (!v86State_)
-    uc_context_alloc(uc_, &v86State_);
-  uc_context_save(uc_, v86State_);
+    uc_context_alloc(engine_.Unicorn(), &v86State_);
+  uc_context_save(engine_.Unicorn(), v86State_);
   switch_ = Switch::In;
-  uc_emu_stop(uc_);
+  uc_emu_stop(engine_.Unicorn());
 }
 
-// The code hook's part in protected mode (and in the stub): false for an
+// The code hook's part in protected mode (and in the stub) is false for an
 // instruction that is not the client's to count and inspect.
-bool Machine::ProtectedStep(uint32_t address) {
+bool VcpiServer::Step(uint32_t address) {
   if (nmi_.returning && !NmiReturned(address))
     return false;
   bool server = ServerCode(address);
   if (switch_ == Switch::Entering && !server)
     switch_ = Switch::None; // the client's first instruction
   if (switch_ != Switch::Entering &&
-      (Reg(UC_X86_REG_EFLAGS) & kInterruptFlag)) {
-    ServerFault("interrupts on in protected mode, after the instruction at " +
-                Where(last_) + ": the first one resets the machine");
+      (engine_.Reg(UC_X86_REG_EFLAGS) & kInterruptFlag)) {
+    Fault("interrupts on in protected mode, after the instruction at " +
+          engine_.Where(engine_.Current()) +
+          ": the first one resets the machine");
     return false;
   }
   if (server) {
@@ -252,11 +269,11 @@ bool Machine::ProtectedStep(uint32_t address) {
 // The server's own instructions: the checks of the far call back at its
 // entry, the NMI at a server point, and the switch back to virtual-8086
 // mode where it would reload its own IDT.
-void Machine::ServerStep(uint32_t address) {
+void VcpiServer::ServerStep(uint32_t address) {
   if (address == kServerEntry && !backChecked_) {
     std::string why = CheckReturn();
     if (!why.empty()) {
-      ServerFault("the far call back to the server: " + why);
+      Fault("the far call back to the server: " + why);
       return;
     }
     backChecked_ = true;
@@ -270,47 +287,47 @@ void Machine::ServerStep(uint32_t address) {
   }
   if (address == kServerLeave) {
     switch_ = Switch::Out;
-    uc_emu_stop(uc_);
+    uc_emu_stop(engine_.Unicorn());
   }
 }
 
 // The busy bit that LTR set in the client's TSS descriptor, cleared on
 // the way back as JEMMEX and DOSBox clear it.
-void Machine::MarkTssAvailable() {
+void VcpiServer::MarkTssAvailable() {
   uc_x86_mmr tr{};
-  uc_reg_read(uc_, UC_X86_REG_TR, &tr);
-  Table gdt = LoadedGdt(uc_);
+  uc_reg_read(engine_.Unicorn(), UC_X86_REG_TR, &tr);
+  Table gdt = LoadedGdt(engine_.Unicorn());
   uint32_t at = gdt.base + (tr.selector & ~7u) + 5;
   if ((tr.selector | 7u) > gdt.limit || at >= kMemorySize ||
-      (mem_[at] & 0x1F) != 0x0B)
+      (engine_.Memory()[at] & 0x1F) != 0x0B)
     return;
-  uint8_t access = uint8_t(mem_[at] & ~2);
-  PutBytes(at, &access, 1);
+  uint8_t access = uint8_t(engine_.Memory()[at] & ~2);
+  engine_.PutBytes(at, &access, 1);
 }
 
 // Between two uc_emu_start calls: carries out the pending switch and
 // returns where the engine goes on.
-uint32_t Machine::Resume() {
+uint32_t VcpiServer::Resume() {
   if (jump_) { // protected mode at jumpCs_:jumpEip_, by the trampoline
     jump_ = false;
     uint8_t jump[kTrampolineBytes] = {0xEA};
     memcpy(jump + 1, &jumpEip_, 4);
     memcpy(jump + 5, &jumpCs_, 2);
-    PutBytes(kTrampoline, jump, sizeof jump);
-    SetReg(UC_X86_REG_CS, serverCode_);
+    engine_.PutBytes(kTrampoline, jump, sizeof jump);
+    engine_.SetReg(UC_X86_REG_CS, serverCode_);
     return kTrampoline + serverCode_ * 16u;
   }
   if (switch_ == Switch::In) {
     switch_ = Switch::Entering;
-    SetReg(UC_X86_REG_CS, kStubSegment);
-    SetReg(UC_X86_REG_EFLAGS, kSwitchFlags);
-    SetReg(UC_X86_REG_EAX, kDestroyed);
-    SetReg(UC_X86_REG_ESI, kDestroyed);
+    engine_.SetReg(UC_X86_REG_CS, kStubSegment);
+    engine_.SetReg(UC_X86_REG_EFLAGS, kSwitchFlags);
+    engine_.SetReg(UC_X86_REG_EAX, kDestroyed);
+    engine_.SetReg(UC_X86_REG_ESI, kDestroyed);
     return kStubLinear + kStubOffset;
   }
-  // Out: virtual-8086 mode as it was at DE0Ch, with the registers the
-  // server keeps, the client's CR0 but for PE and PG, and the frame's
-  // segments and stack.
+  // On the way out virtual-8086 mode comes back as it was at DE0Ch, with the
+  // registers the server keeps, the client's CR0 but for PE and PG, and the
+  // frame's segments and stack.
   switch_ = Switch::None;
   if (!config_.VcpiBusyTss)
     MarkTssAvailable();
@@ -318,13 +335,13 @@ uint32_t Machine::Resume() {
                                UC_X86_REG_ESI, UC_X86_REG_EDI, UC_X86_REG_EBP};
   uint32_t kept[6];
   for (int i = 0; i < 6; ++i)
-    kept[i] = Reg(kKept[i]);
-  uint32_t cr0 = Reg(UC_X86_REG_CR0) & ~(kPaging | kProtectionEnable);
-  uc_context_restore(uc_, v86State_);
+    kept[i] = engine_.Reg(kKept[i]);
+  uint32_t cr0 = engine_.Reg(UC_X86_REG_CR0) & ~(kPaging | kProtectionEnable);
+  uc_context_restore(engine_.Unicorn(), v86State_);
   for (int i = 0; i < 6; ++i)
-    SetReg(kKept[i], kept[i]);
-  SetReg(UC_X86_REG_CR0, cr0);
-  SetReg(UC_X86_REG_EAX, kDestroyed);
+    engine_.SetReg(kKept[i], kept[i]);
+  engine_.SetReg(UC_X86_REG_CR0, cr0);
+  engine_.SetReg(UC_X86_REG_EAX, kDestroyed);
   // The frame's EIP is where the engine starts; its EFLAGS is reserved.
   static const int kFrameRegs[9] = {-1,
                                     UC_X86_REG_CS,
@@ -337,9 +354,9 @@ uint32_t Machine::Resume() {
                                     UC_X86_REG_GS};
   for (int i = 0; i < 9; ++i)
     if (kFrameRegs[i] >= 0)
-      SetReg(kFrameRegs[i], frame_[i]);
-  ++result_.VcpiTrips;
-  return Linear(uint16_t(frame_[1]), uint16_t(frame_[0]));
+      engine_.SetReg(kFrameRegs[i], frame_[i]);
+  ++engine_.result().VcpiTrips;
+  return Engine::Linear(uint16_t(frame_[1]), uint16_t(frame_[0]));
 }
 
 } // namespace detail
