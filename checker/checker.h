@@ -1,10 +1,8 @@
-// zarmochk's sequence: one line per item, each under its label, and a
-// verdict whose exit code README.TXT lists.
+// zarmochk writes one line per item, each under its label, and a verdict
+// whose exit code README.TXT lists.
 #pragma once
 
 #include <stddef.h>
-
-#include "checker/layout.h"
 
 // Runs with the command tail and returns the exit code.
 int RunChecker(const char *tail, size_t length);

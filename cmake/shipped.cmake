@@ -8,6 +8,11 @@
 set(ZARMO_IO_BASE 0xFFF0)
 math(EXPR ZARMO_CONTROL_PORT "${ZARMO_IO_BASE} + 8" OUTPUT_FORMAT HEXADECIMAL)
 
+# The system board's own devices answer below this base; the programs
+# refuse a patched base under it, before any access, with this exit code.
+set(ZARMO_LOWEST_IO_BASE 0x0100)
+set(ZARMO_LOW_BASE_EXIT 5)
+
 # The marker file the initializer creates at every boot, and its name in
 # the folder of drive C:.
 set(ZARMO_MARKER_PATH "c:\\zarmo000.tmp")
@@ -37,7 +42,8 @@ set(header "/* Made by cmake/shipped.cmake, the one definition of these facts:\n
            "#define ZARMO_MARKER_PATH \"${marker_literal}\"\n"
            "#define ZARMO_MARKER_NAME \"${ZARMO_MARKER_NAME}\"\n"
            "#define ZARMO_SHIPPED_FILES \"${shipped_literals}\"\n")
-foreach(fact ZARMO_IO_BASE ZARMO_CONTROL_PORT ZARMOINI_BASE_WORD
+foreach(fact ZARMO_IO_BASE ZARMO_CONTROL_PORT ZARMO_LOWEST_IO_BASE
+        ZARMO_LOW_BASE_EXIT ZARMOINI_BASE_WORD
         ZARMOW_OUT_WORD ZARMOW_IN_WORD ZARMOWIN_OUT_WORD ZARMOWIN_IN_WORD)
   string(APPEND header "#define ${fact} ${${fact}}\n")
 endforeach()

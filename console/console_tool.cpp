@@ -2,6 +2,7 @@
 
 #include "console/command_tail.h"
 #include "core/controller.h"
+#include "core/io_base.h"
 #include "core/multiplier_text.h"
 #include "core/settings.h"
 #include "platform/platform.h"
@@ -65,8 +66,10 @@ static void PrintWithLabel(char (&line)[N], const char *label) {
   platform::Exit((int)access);
 }
 
-// Stops the program before any register access that would fault.
-static void RequireRegisterAccess() {
+// zarmo always uses the shipped base, so only the processor and the mode
+// decide, and the port word goes unread. It stops the program before any
+// register access that would fault.
+static void RequireSafeAccess(const uint16_t &) {
   platform::RegisterAccess access = platform::ProbeRegisterAccess();
   if (access != platform::RegisterAccess::Allowed)
     Refuse(access);
@@ -79,8 +82,27 @@ static void RequireAccessMade(bool made) {
     Refuse(platform::RegisterAccess::Virtual86);
 }
 #else
-// The init-dependent tools touch no power register, so they need no check.
-static void RequireRegisterAccess() {}
+// The refusal's line gets its base's digits over the "0000".
+static char sLowBaseLine[] =
+    TOOL ": I/O base 0000 is below 0100; nothing changed." CRLF;
+
+// A copy patched to a base among the system board's ports would write
+// their devices instead of the processor's block, so the tool refuses
+// before any access and names the base its file carries. Taking no
+// argument keeps the test on the way to the port to one compare.
+[[noreturn]] static void RefuseLowBase() {
+  WriteIoBase(RefusedIoBase(), sLowBaseLine + sizeof TOOL ": I/O base " - 1);
+  Print(sLowBaseLine);
+  platform::Exit(kLowBaseExit);
+}
+
+// Stops the program before an access through the port word that lies
+// among the system board's ports.
+static void RequireSafeAccess(const uint16_t &port) {
+  if (OnSystemBoard(port))
+    RefuseLowBase();
+}
+// zarmow's port accesses cannot fail in a way that it could tell.
 static void RequireAccessMade(bool) {}
 #endif
 
@@ -93,7 +115,7 @@ static void ReportMultiplier() {
           "hardware set" CRLF);
     return;
   }
-  RequireRegisterAccess();
+  RequireSafeAccess(platform::InControlPortWord);
   // DOS never refuses the port; a system that did would leave no setting
   // to report.
   const TMultiplierSetting *setting = ReadCurrentSetting();
@@ -118,7 +140,7 @@ static bool SetMultiplier(const TWord &word) {
   const TMultiplierSetting *setting = SettingByTenths(tenths.Value);
   if (!setting)
     return false;
-  RequireRegisterAccess();
+  RequireSafeAccess(platform::OutControlPortWord);
   RequireAccessMade(ApplySetting(setting->Index));
   PrintWithLabel(sSetLine, setting->Label);
   ClearMarker();
@@ -126,7 +148,7 @@ static bool SetMultiplier(const TWord &word) {
 }
 
 // A tail of anything but one word that names something to do earns the
-// usage text. The exit code is 0 whatever happened; only zarmo's refusals,
+// usage text. The exit code is 0 whatever happened; only the refusals,
 // which end the program earlier, give another.
 int RunConsoleTool(const char *tail, size_t length) {
   PortValue = 0;

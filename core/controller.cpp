@@ -1,5 +1,6 @@
 #include "core/controller.h"
 
+#include "core/io_base.h"
 #include "platform/platform.h"
 
 // The standalone build switches the I/O block on just before each access
@@ -106,6 +107,17 @@ const TMultiplierSetting *ReadCurrentSetting() {
   if (!ReadControlPort())
     return nullptr;
   return SettingByRatioCode(RatioCodeOf(PortValue));
+}
+
+bool ControlPortOnSystemBoard() {
+  return OnSystemBoard(platform::OutControlPortWord) ||
+         OnSystemBoard(platform::InControlPortWord);
+}
+
+uint16_t RefusedIoBase() {
+  return IoBaseOf(OnSystemBoard(platform::OutControlPortWord)
+                      ? platform::OutControlPortWord
+                      : platform::InControlPortWord);
 }
 
 // The marker file is the platform's business: each target has its own way

@@ -40,6 +40,13 @@ bool ApplySetting(unsigned index);
 // null when the access was refused or could not be made.
 const TMultiplierSetting *ReadCurrentSetting();
 
+// The first tells whether a control port word of the program lies among the
+// system board's ports (core/io_base.h). The second returns the base that a
+// refusal names: that of the write's word where it lies there, else that of
+// the read's.
+bool ControlPortOnSystemBoard();
+uint16_t RefusedIoBase();
+
 // The marker file stays from boot until the first setting is applied,
 // because until the first transition the port reads as 4.5 whatever the
 // board chose. These test for it and delete it.

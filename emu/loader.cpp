@@ -1,7 +1,7 @@
-// Loading: the machine first (memory, interrupt vectors, the environment),
-// then the image that runs on it. A program is placed as DOS's EXEC does
-// it: a .com at PSP:100h, an MZ .exe after the PSP with its relocations,
-// and both entered with the registers DOS leaves.
+// Loading sets up the machine first (memory, interrupt vectors, the
+// environment), then the image that runs on it. A program is placed as DOS's
+// EXEC does it: a .com at PSP:100h, an MZ .exe after the PSP with its
+// relocations, and both entered with the registers DOS leaves.
 #include "emu/machine_impl.h"
 
 #include <string.h>
@@ -88,11 +88,12 @@ bool Machine::StartEngine() {
     uc_ = nullptr;
     return Fail(Outcome::LoadError, "unicorn: cannot create an x86 engine");
   }
-  // A page of slack past the end: the code hook decodes up to 16 bytes.
-  mem_ = static_cast<uint8_t *>(aligned_alloc(4096, mapped_ + 4096));
-  memset(mem_, 0, mapped_ + 4096);
-  memset(mem_ + kMemorySize, 0xF4, mapped_ - kMemorySize);
-  if (uc_mem_map_ptr(uc_, 0, mapped_, UC_PROT_ALL, mem_) != UC_ERR_OK)
+  // A page of slack is mapped past the end, because the code hook decodes up to
+  // 16 bytes of an instruction there.
+  mem_ = static_cast<uint8_t *>(aligned_alloc(4096, layout_.mapped + 4096));
+  memset(mem_, 0, layout_.mapped + 4096);
+  memset(mem_ + kMemorySize, 0xF4, layout_.mapped - kMemorySize);
+  if (uc_mem_map_ptr(uc_, 0, layout_.mapped, UC_PROT_ALL, mem_) != UC_ERR_OK)
     return Fail(Outcome::LoadError, "unicorn: cannot map memory");
   for (unsigned n = 0; n < 256; ++n) {
     uint32_t stub = kStubLinear + n * 8;
@@ -103,18 +104,23 @@ bool Machine::StartEngine() {
   }
   if (config_.NoEms)
     memset(mem_ + 0x67 * 4, 0, 4);
-  // The device header: no next, a character device, strategy and interrupt
-  // at a RETF, the name, then "int 67h; iret" for a program that chains.
+  // The EMS driver's device header has no next, a character device, strategy
+  // and interrupt at a RETF, the name, then "int 67h; iret" for a program that
+  // chains.
   const uint8_t emm[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xC0, 0x15, 0x00,
                          0x15, 0x00, 'E',  'M',  'M',  'X',  'X',  'X',
                          'X',  '0',  0xCD, 0x67, 0xCF, 0xCB};
-  if (emm_)
+  if (layout_.emm)
     memcpy(mem_ + Linear(kEmmSegment, 0), emm, sizeof emm);
-  return MapUpperMemory() && InstallTimer();
+  if (!MapUpperMemory())
+    return false;
+  std::string why = clocks_.Install();
+  return why.empty() || Fail(Outcome::LoadError, why);
 }
 
-// The environment: the variables, then the word 1 and the program's path
-// as EXEC gives it, in upper case from the drive on.
+// The environment holds the variables, then the word 1 and the program's path
+// as EXEC gives it, in upper case from the drive on, because programs find
+// their own folder there.
 void Machine::PutEnvironment(const std::string &programPath) {
   std::string env = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' +
                     "PATH=C:\\" + '\0' + '\0' + '\x01' + '\0' +
@@ -130,16 +136,17 @@ bool Machine::LoadProgram(const std::string &programPath,
                           const std::string &tail) {
   bool mz = image.size() >= 2 && ((image[0] == 'M' && image[1] == 'Z') ||
                                   (image[0] == 'Z' && image[1] == 'M'));
-  uint32_t available = memoryTop_ - loadSegment_;
+  uint32_t available = layout_.memoryTop - layout_.loadSegment;
   if (config_.Block > available)
-    return Fail(Outcome::LoadError,
-                "a block of " + Hex(config_.Block, 4) + "h paragraphs at " +
-                    Hex(loadSegment_, 4) + " runs past the end of memory (" +
-                    Hex(memoryTop_, 4) + ")");
+    return Fail(Outcome::LoadError, "a block of " + Hex(config_.Block, 4) +
+                                        "h paragraphs at " +
+                                        Hex(layout_.loadSegment, 4) +
+                                        " runs past the end of memory (" +
+                                        Hex(layout_.memoryTop, 4) + ")");
   std::string name =
       DosName(programPath.substr(programPath.find_last_of('/') + 1));
   name = name.substr(0, name.find('.'));
-  uint32_t psp = Linear(loadSegment_, 0);
+  uint32_t psp = Linear(layout_.loadSegment, 0);
   if (!mz) {
     if (image.size() > 0xFF00)
       return Fail(Outcome::LoadError, programPath + " is too large for a .com");
@@ -150,14 +157,14 @@ bool Machine::LoadProgram(const std::string &programPath,
                                           ": not enough memory in a block of " +
                                           Hex(block, 4) + "h paragraphs");
     memcpy(mem_ + psp + 0x100, image.data(), image.size());
-    FillMemory(psp + 0x100 + uint32_t(image.size()), psp + bytes);
-    PutPsp(uint16_t(loadSegment_ + block), tail);
-    PutChain(block, name);
+    memory_.Fill(psp + 0x100 + uint32_t(image.size()), psp + bytes);
+    PutPsp(uint16_t(layout_.loadSegment + block), tail);
+    memory_.PutChain(block, name);
     // The top of the block or of the segment, with a zero word there that
     // returns to PSP:0 (INT 20h).
     uint16_t sp = uint16_t(std::min<uint32_t>(bytes, 0x10000) - 2);
     memset(mem_ + psp + sp, 0, 2);
-    Enter(loadSegment_, 0x100, loadSegment_, sp);
+    Enter(layout_.loadSegment, 0x100, layout_.loadSegment, sp);
     return true;
   }
   if (image.size() < 28)
@@ -187,9 +194,9 @@ bool Machine::LoadProgram(const std::string &programPath,
                                               std::max(maxAlloc, minAlloc));
   if (least > block)
     return Fail(Outcome::LoadError, programPath + ": not enough memory");
-  uint16_t loadSegment = uint16_t(loadSegment_ + 0x10);
+  uint16_t loadSegment = uint16_t(layout_.loadSegment + 0x10);
   memcpy(mem_ + Linear(loadSegment, 0), image.data() + header, module);
-  FillMemory(Linear(loadSegment, 0) + module, psp + (block << 4));
+  memory_.Fill(Linear(loadSegment, 0) + module, psp + (block << 4));
   uint32_t table = field(12);
   if (table + uint32_t(relocations) * 4 > image.size())
     return Fail(Outcome::LoadError,
@@ -205,16 +212,17 @@ bool Machine::LoadProgram(const std::string &programPath,
     uint16_t word = uint16_t(Word(at) + loadSegment);
     memcpy(mem_ + at, &word, 2);
   }
-  PutPsp(uint16_t(loadSegment_ + block), tail);
-  PutChain(uint16_t(block), name);
+  PutPsp(uint16_t(layout_.loadSegment + block), tail);
+  memory_.PutChain(uint16_t(block), name);
   Enter(uint16_t(loadSegment + field(11)), field(10),
         uint16_t(loadSegment + field(7)), field(8));
   return true;
 }
 
-// The PSP, with top as the segment past the program's memory.
+// The PSP is built as DOS builds it, with top as the segment past the
+// program's memory, because programs read their size from it.
 void Machine::PutPsp(uint16_t top, const std::string &tail) {
-  uint8_t *psp = mem_ + Linear(loadSegment_, 0);
+  uint8_t *psp = mem_ + Linear(layout_.loadSegment, 0);
   psp[0] = 0xCD;
   psp[1] = 0x20;
   memcpy(psp + 2, &top, 2);
@@ -222,7 +230,7 @@ void Machine::PutPsp(uint16_t top, const std::string &tail) {
     uint32_t vector = DefaultVector(n);
     memcpy(psp + 0x0A + (n - 0x22) * 4, &vector, 4);
   }
-  uint16_t parent = loadSegment_, envSegment = kEnvSegment;
+  uint16_t parent = layout_.loadSegment, envSegment = kEnvSegment;
   memcpy(psp + 0x16, &parent, 2);
   const uint8_t jft[20] = {1,    1,    1,    0,    2,    0xFF, 0xFF,
                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -230,8 +238,8 @@ void Machine::PutPsp(uint16_t top, const std::string &tail) {
   memcpy(psp + 0x18, jft, sizeof jft);
   memcpy(psp + 0x2C, &envSegment, 2);
   psp[0x32] = 20;
-  const uint8_t jftPointer[4] = {0x18, 0, uint8_t(loadSegment_),
-                                 uint8_t(loadSegment_ >> 8)};
+  const uint8_t jftPointer[4] = {0x18, 0, uint8_t(layout_.loadSegment),
+                                 uint8_t(layout_.loadSegment >> 8)};
   memcpy(psp + 0x34, jftPointer, 4);
   memset(psp + 0x38, 0xFF, 4);
   psp[0x50] = 0xCD;
@@ -247,13 +255,14 @@ void Machine::PutPsp(uint16_t top, const std::string &tail) {
 
 // Registers as DOS leaves them, with junk in the upper halves.
 void Machine::Enter(uint16_t cs, uint16_t ip, uint16_t ss, uint16_t sp) {
-  const uint16_t low[8] = {0, 0x00FF, loadSegment_, 0, sp, 0x091C, ip, sp};
+  const uint16_t low[8] = {0,  0x00FF, layout_.loadSegment, 0, sp, 0x091C,
+                           ip, sp};
   for (int i = 0; i < 8; ++i)
     SetReg(kReg32[i], kJunk[i] << 16 | low[i]);
   SetReg(UC_X86_REG_CS, cs);
   SetReg(UC_X86_REG_SS, ss);
-  SetReg(UC_X86_REG_DS, loadSegment_);
-  SetReg(UC_X86_REG_ES, loadSegment_);
+  SetReg(UC_X86_REG_DS, layout_.loadSegment);
+  SetReg(UC_X86_REG_ES, layout_.loadSegment);
   SetReg(UC_X86_REG_FS, 0);
   SetReg(UC_X86_REG_GS, 0);
   SetReg(UC_X86_REG_EFLAGS, kEntryFlags);

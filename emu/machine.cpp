@@ -9,112 +9,64 @@ namespace k6emu {
 
 namespace detail {
 
-const char *ExceptionName(uint32_t vector) {
-  static const char *const kNames[] = {"#DE (divide error)",
-                                       "#DB (debug)",
-                                       "NMI",
-                                       "#BP (breakpoint)",
-                                       "#OF (overflow)",
-                                       "#BR (bound range)",
-                                       "#UD (invalid opcode)",
-                                       "#NM (no math coprocessor)",
-                                       "#DF (double fault)",
-                                       "coprocessor segment overrun",
-                                       "#TS (invalid TSS)",
-                                       "#NP (segment not present)",
-                                       "#SS (stack fault)",
-                                       "#GP (general protection)",
-                                       "#PF (page fault)",
-                                       "exception 15",
-                                       "#MF (x87 error)",
-                                       "#AC (alignment check)",
-                                       "#MC (machine check)",
-                                       "#XM (SIMD exception)"};
-  return vector < sizeof kNames / sizeof *kNames ? kNames[vector] : "exception";
-}
-
-std::string Hex(uint64_t value, int digits) {
-  char text[32];
-  snprintf(text, sizeof text, "%0*llX", digits, (unsigned long long)value);
-  return text;
-}
-
 Machine::Machine(const Config &config)
-    : config_(config),
-      v86_(config.Cpu.Virtual86 || config.Vcpi || config.Windows),
-      emm_(v86_ && !config.NoEms),
-      mapped_(kMemorySize + (config.Vcpi ? 0x1000 : 0)),
-      loadSegment_(config.LoadHigh ? config.LoadHigh : kPspSegment),
-      memoryTop_(config.LoadHigh ? kUmbTop : kTopSegment),
-      umbStart_(config.LoadHigh ? ((config.LoadHigh - 1u) << 4) & ~0xFFFu : 0),
+    : Engine(config),
       files_(config.DriveC, config.CurrentDir, config.MaxHandles,
              config.DiskFree, config.WriteFailAt),
-      timer_(config) {
-  power_ = config.Power;
+      memory_(*this), power_(*this, config), clocks_(*this, config),
+      vcpi_(*this, config), processor_(*this, config, power_, clocks_, vcpi_),
+      dos_(*this, config, files_, memory_, processor_),
+      driver_(*this, config, files_, memory_) {
   result_.Time = config.Time;
-}
-
-Machine::~Machine() {
-  if (v86State_)
-    uc_context_free(v86State_);
-  if (uc_)
-    uc_close(uc_);
-  free(mem_);
 }
 
 std::string Machine::Where(uint32_t linear) const {
   if (mode_ == CpuMode::Protected)
-    return ProtectedWhere(linear);
+    return vcpi_.Where(linear);
   uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
   uint16_t ip = uint16_t(linear - (uint32_t(cs) << 4));
   return Hex(cs, 4) + ":" + Hex(ip, 4);
 }
 
-std::string Machine::CpuText() const {
-  const Cpu &cpu = config_.Cpu;
-  if (cpu.Is386)
-    return "a 386";
-  if (!cpu.HasCpuid)
-    return "a processor without CPUID";
-  return cpu.Vendor + " family " + std::to_string(cpu.Family) + " model " +
-         std::to_string(cpu.Model);
+uint32_t Machine::In(uint32_t port, int size) {
+  if (stopped_)
+    return size == 1 ? 0xFF : size == 2 ? 0xFFFF : 0xFFFFFFFF;
+  port &= 0xFFFF;
+  return clocks_.Answers(port) ? clocks_.In(port, size) : power_.In(port, size);
 }
 
-void Machine::Stop(Outcome outcome, const std::string &message) {
+// A port sees only as many bits as the access has.
+void Machine::Out(uint32_t port, int size, uint32_t value) {
   if (stopped_)
     return;
-  stopped_ = true;
-  result_.Outcome = outcome;
-  result_.Message = message;
-  uc_emu_stop(uc_);
-}
-
-// A fault at linear: in protected mode the client's IDT takes it, in real
-// and virtual-8086 mode it ends the run.
-void Machine::Fault(uint32_t vector, uint32_t linear, const std::string &why) {
-  if (mode_ == CpuMode::Protected) {
-    Raise(vector, Event::Fault, linear, why);
+  port &= 0xFFFF;
+  if (size == 1)
+    value &= 0xFF;
+  else if (size == 2)
+    value &= 0xFFFF;
+  if (clocks_.Answers(port)) {
+    clocks_.Out(port, size, value);
     return;
   }
-  Stop(Outcome::CpuFault, std::string("CPU fault ") + ExceptionName(vector) +
-                              " at " + Where(linear) +
-                              (why.empty() ? "" : ": " + why));
+  if (power_.Out(port, size, value))
+    clocks_.StopGrant(value);
+  if (port == 0x20)
+    clocks_.EndOfInterrupt(uint8_t(value));
 }
 
-// A triple fault in protected mode: the processor shuts down, and the
-// board resets the machine.
-void Machine::Reset(const std::string &what, uint32_t linear,
-                    const std::string &why) {
-  std::string cause = why.empty() ? ResetCause(linear) : why;
-  ServerFault("the machine reset: " + what + " in protected mode at " +
-              Where(linear) + (cause.empty() ? "" : ": " + cause));
-}
-
-void Machine::Exit(int code) {
-  if (stopped_)
-    return;
-  result_.ExitCode = code;
-  Stop(Outcome::Exited, "");
+// IRQ0 is open only with IF set, outside protected mode and VCPI's
+// switches.
+bool Machine::Irq(uint32_t address) {
+  bool open = mode_ != CpuMode::Protected && !vcpi_.Switching() &&
+              (Reg(UC_X86_REG_EFLAGS) & kInterruptFlag);
+  if (!clocks_.Take(open))
+    return false;
+  uint32_t handler = Vector(0x08);
+  uint16_t cs = uint16_t(Reg(UC_X86_REG_CS));
+  processor_.Deliver(handler, cs, uint16_t(address - (uint32_t(cs) << 4)));
+  resumeAt_ = Linear(uint16_t(handler >> 16), uint16_t(handler));
+  uc_emu_stop(uc_);
+  return true;
 }
 
 void Machine::AddHooks() {
@@ -131,32 +83,30 @@ void Machine::AddHooks() {
               1, 0, UC_X86_INS_CPUID);
   uc_hook_add(uc_, &hook, UC_HOOK_MEM_UNMAPPED,
               reinterpret_cast<void *>(OnUnmapped), this, 1, 0);
-  // Linear addresses: with paging on, unicorn hooks the address before its
-  // translation.
-  uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE, reinterpret_cast<void *>(OnWrite),
-              this, 0, mapped_ - 1);
+  // The write hook covers linear addresses, because with paging on unicorn
+  // hooks the address before its translation.
+  uc_hook_add(uc_, &hook, UC_HOOK_MEM_WRITE,
+              reinterpret_cast<void *>(DosMemory::OnWrite), &memory_, 0,
+              layout_.mapped - 1);
 }
 
 // Runs from the linear address begin until a hook stops the engine, and on
 // across VCPI switches and interrupts; false when the run is over, with its
-// outcome set. A driver routine that returns to returnAt_ leaves the run going
-// on.
+// outcome set. A driver routine that returns leaves the run going on.
 bool Machine::Execute(uint32_t begin) {
-  WatchInterrupts(false);
+  clocks_.ReadFlag(false);
   uc_err error = uc_emu_start(uc_, begin, UINT64_MAX, 0, 0);
   for (;;) {
     if (error != UC_ERR_OK && !stopped_)
       EngineError(error); // in protected mode perhaps delivered
-    if (stopped_ || !(jump_ || resumeAt_ != UINT32_MAX ||
-                      switch_ == Switch::In || switch_ == Switch::Out))
+    if (stopped_ || !(resumeAt_ != UINT32_MAX || vcpi_.Pending()))
       break;
-    uint32_t at = resumeAt_ != UINT32_MAX ? resumeAt_ : Resume();
+    uint32_t at = resumeAt_ != UINT32_MAX ? resumeAt_ : vcpi_.Resume();
     resumeAt_ = UINT32_MAX;
     error = uc_emu_start(uc_, at, UINT64_MAX, 0, 0);
   }
-  if (pending_ != Pending::None)
-    ApplyPending();
-  if (returned_ && !stopped_)
+  processor_.Catch();
+  if (driver_.Returned() && !stopped_)
     return true;
   if (!stopped_)
     EngineError(error);
@@ -170,17 +120,19 @@ void Machine::EngineError(uc_err error) {
                                                        : "write to";
   switch (error) {
   case UC_ERR_INSN_INVALID:
-    Fault(6, last_,
-          "bytes " + Hex(mem_[last_], 2) + " " + Hex(mem_[last_ + 1], 2));
+    processor_.Fault(6, last_,
+                     "bytes " + Hex(mem_[last_], 2) + " " +
+                         Hex(mem_[last_ + 1], 2));
     break;
   case UC_ERR_READ_UNMAPPED:
   case UC_ERR_WRITE_UNMAPPED:
   case UC_ERR_FETCH_UNMAPPED: {
     bool paged = mode_ == CpuMode::Protected;
-    Fault(paged ? 14 : 13, last_,
-          std::string(access) + " linear 0x" + Hex(unmappedAddress_, 8) +
-              (paged ? ", outside the machine's memory"
-                     : ", beyond a real-mode segment's 64 KiB limit"));
+    processor_.Fault(
+        paged ? 14 : 13, last_,
+        std::string(access) + " linear 0x" + Hex(unmappedAddress_, 8) +
+            (paged ? ", outside the machine's memory"
+                   : ", beyond a real-mode segment's 64 KiB limit"));
     break;
   }
   default:
@@ -190,7 +142,7 @@ void Machine::EngineError(uc_err error) {
 }
 
 Result Machine::Run(const std::string &programPath, const std::string &tail) {
-  result_.Power = power_;
+  result_.Power = power_.State();
   if (!config_.InputFile.empty() && !files_.RedirectInput(config_.InputFile)) {
     result_.Message = "cannot open the input file " + config_.InputFile;
     return result_;
@@ -199,13 +151,57 @@ Result Machine::Run(const std::string &programPath, const std::string &tail) {
     return result_;
   AddHooks();
   Execute(entry_);
-  EndTime();
+  clocks_.End();
   result_.Instructions = count_;
-  result_.Power = power_;
+  result_.Power = power_.State();
   result_.Cr0 = Reg(UC_X86_REG_CR0);
   result_.Flags = Reg(UC_X86_REG_EFLAGS);
   result_.Attributes = files_.Attributes();
   return result_;
+}
+
+// A driver's run sets up the machine as for a program, then the driver's image
+// and request, and then runs its two routines, each to its return.
+Result Machine::RunDevice(const std::string &driverPath,
+                          const std::string &arguments) {
+  result_.Power = power_.State();
+  result_.Device.LoadSegment = layout_.loadSegment;
+  std::vector<uint8_t> image;
+  if (!CheckFolders() || !GiveAttributes() || !CheckLoadHigh() ||
+      !ReadImage(driverPath, 0xFFF0, &image) || !StartEngine())
+    return result_;
+  std::string why = driver_.Place(driverPath, arguments, image);
+  if (!why.empty()) {
+    Fail(Outcome::LoadError, why);
+    return result_;
+  }
+  AddHooks();
+  dos_.EnterDriverInit();
+  uint16_t strategy = uint16_t(image[6] | image[7] << 8);
+  uint16_t interrupt = uint16_t(image[8] | image[9] << 8);
+  if (CallDriver("strategy", strategy) && CallDriver("interrupt", interrupt))
+    driver_.ReadRequest();
+  driver_.End();
+  clocks_.End();
+  result_.Instructions = count_;
+  result_.Power = power_.State();
+  result_.Attributes = files_.Attributes();
+  return result_;
+}
+
+// One routine of the driver; false when the run ended inside it, as a
+// program's INT 20h ends it.
+bool Machine::CallDriver(const char *routine, uint16_t offset) {
+  if (!Execute(driver_.Call(offset))) {
+    if (result_.Outcome == Outcome::Exited) {
+      result_.Outcome = Outcome::DeviceFailed;
+      result_.Message = std::string("the ") + routine +
+                        " routine ended as a program does (INT 20h)";
+    }
+    return false;
+  }
+  driver_.CheckRegisters(routine);
+  return true;
 }
 
 } // namespace detail

@@ -1,13 +1,13 @@
-// The upper memory block that Config::LoadHigh loads a program or driver
-// into. As under JEMMEX, the memory manager maps its pages from memory
-// above 1 MB: the UMB runs from the page that holds the block's memory
-// control block (LoadHigh - 1) to EFFFFh, and its first page is physically
-// at kUmbPhysical. Virtual-8086 mode runs as real mode here, without
-// paging, so unicorn maps the UMB's host memory twice: at its linear
-// window for real mode and at its physical address for the client's page
-// tables in protected mode. Physically, the linear window holds nothing:
-// the VCPI server's reads of CR3 and the directory entry say so.
-#include "emu/vcpi_tables.h"
+// Config::LoadHigh loads a program or driver into the upper memory block
+// checked and mapped here. As under JEMMEX, the memory manager maps its pages
+// from memory above 1 MB: the UMB runs from the page that holds the block's
+// memory control block (LoadHigh - 1) to EFFFFh, and its first page is
+// physically at kUmbPhysical. Virtual-8086 mode runs as real mode here, without
+// paging, so unicorn maps the UMB's host memory twice: at its linear window for
+// real mode and at its physical address for the client's page tables in
+// protected mode. Physically, the linear window holds nothing: the VCPI
+// server's reads of CR3 and the directory entry say so.
+#include "emu/machine_impl.h"
 
 namespace k6emu {
 namespace detail {
@@ -17,7 +17,7 @@ bool Machine::CheckLoadHigh() {
   uint16_t segment = config_.LoadHigh;
   if (segment == 0)
     return true;
-  if (!v86_)
+  if (!layout_.v86)
     return Fail(Outcome::LoadError,
                 "loading high needs a memory manager (Cpu.Virtual86) that "
                 "maps an upper memory block");
@@ -29,35 +29,13 @@ bool Machine::CheckLoadHigh() {
 }
 
 bool Machine::MapUpperMemory() {
-  if (!umbStart_)
+  if (!layout_.umbStart)
     return true;
-  if (uc_mem_map_ptr(uc_, kUmbPhysical, (kUmbTop << 4) - umbStart_, UC_PROT_ALL,
-                     mem_ + umbStart_) != UC_ERR_OK)
+  if (uc_mem_map_ptr(uc_, kUmbPhysical, (kUmbTop << 4) - layout_.umbStart,
+                     UC_PROT_ALL, mem_ + layout_.umbStart) != UC_ERR_OK)
     return Fail(Outcome::LoadError,
                 "unicorn: cannot map the upper memory block");
   return true;
-}
-
-// The 4 KiB page at a physical address as the server reads a client's
-// directory or table there, or null with why not: "<what> is ...".
-const uint8_t *Machine::PhysicalPage(uint32_t physical, const std::string &what,
-                                     std::string *why) const {
-  uint32_t umbBytes = umbStart_ ? (kUmbTop << 4) - umbStart_ : 0;
-  if (physical - kUmbPhysical < umbBytes)
-    return mem_ + umbStart_ + (physical - kUmbPhysical);
-  if (InUmb(physical)) {
-    *why = what + " is a linear address in the upper memory block (" +
-           Hex(umbStart_, 5) + "h-" + Hex((kUmbTop << 4) - 1, 5) +
-           "h): physically there is no memory there (DE06h gives its "
-           "physical address, 0x" +
-           Hex(Physical(physical), 8) + ")";
-    return nullptr;
-  }
-  if (!Inside(physical, 0x1000)) {
-    *why = what + " is not in the first megabyte";
-    return nullptr;
-  }
-  return mem_ + physical;
 }
 
 } // namespace detail

@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (present >> k & 1)
       fake::Place(kTargets[k].Input, ContentsOf(kTargets[k]));
 
-  const int status = RunPatch();
+  const int status = RunPatch("", 0);
   const TRun run = Model(present, LinesOf(input));
   if (!ScreenMatches(fake::Screen, run))
     Fail(data, size, "screen:\n%s\nmodel (NUL for the free line):\n%s",

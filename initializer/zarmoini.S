@@ -3,10 +3,13 @@
    creates the marker file that tells the other tools no multiplier has been
    applied yet. It is silent on success; otherwise it prints one line and
    exits with the refusal code of platform::ProbeRegisterAccess (1 not a
-   K6-2+/K6-III+, 2 virtual-8086 mode without a way to level 0). Under a
-   memory manager that is a VCPI server the register is written at level 0
-   as in real mode; under one that is not, a block that zarmoini.sys has
-   switched on from config.sys makes it a normal boot.
+   K6-2+/K6-III+, 2 virtual-8086 mode without a way to level 0), or with
+   ZARMO_LOW_BASE_EXIT for a base among the system board's ports, below
+   0100h, which a patched copy may carry. "/?" on the command line shows
+   the usage text and does nothing else. Under a memory manager that is a
+   VCPI server the register is written at level 0 as in real mode; under
+   one that is not, a block that zarmoini.sys has switched on from
+   config.sys makes it a normal boot.
 
    The patch utility rewrites the word at the patch table's file offset,
    ahead of all but the first instructions, and it is the only copy of the
@@ -29,17 +32,44 @@ SwitchBlockOn:
         IoBaseWord = . - 4
         jmp     _ZN8platform18WritePowerRegisterEj
 
+/* "/?" anywhere in the command tail asks for the usage text alone, with no
+   marker and no register. DOS keeps the tail's length below 128, and the
+   mask keeps a bad one inside the PSP. BL holds the exit code from here
+   on, because DOS and the way to level 0 both keep it. */
+Main:   movw    $PspCommandTail, %si
+        lodsb
+        andw    $0x7F, %ax
+        xchgw   %ax, %cx
+        movw    %si, %di
+        movb    $0, %bl
+        movw    $usage, %dx
+        movb    $'/', %al
+        jcxz    2f
+        /* A failed compare leaves ZF clear for a scan that has no byte
+           left to look at. The tail ends in CR, so a "/" in its last
+           place meets that. */
+3:      repne scasb
+        jne     2f
+        cmpb    $'?', (%di)
+        jne     3b
+        jmp     5f
+2:
+
 /* The marker file is created afresh at every boot, also when the block
    stays off, because no soft multiplier has been applied in either case.
-   It is created first, so that no end of the program misses it. DOS closes
-   the handle when the program ends. */
-Main:   movb    $0x3C, %ah
+   It is created first of the program's effects, so that no end of the
+   program misses it. DOS closes the handle when the program ends. */
+        movb    $0x3C, %ah
         xorw    %cx, %cx
         movw    $marker, %dx
         int     $0x21
 
-/* BL holds the refusal code, because DOS and the way to level 0 both keep
-   it. */
+/* A copy patched to a base below 0100h would switch the block on over the
+   system board's own devices, and the port probe below would read one of
+   them: refuse before either. */
+        movb    $ZARMO_LOW_BASE_EXIT, %bl
+        cmpw    $ZARMO_LOWEST_IO_BASE, IoBaseWord
+        jb      LowBase
         movb    $1, %bl
         calll   ProbeProcessor
         jnz     1f
@@ -82,11 +112,27 @@ Level0Stop:
         movb    %al, %bl
         jmp     5b
 
+/* The line names the base the file carries, the word's 16-byte block,
+   whose last digit the text holds. */
+LowBase:
+        movw    IoBaseWord, %ax
+        movw    $lowBaseDigits, %di
+        callw   WriteBaseDigits
+        movw    $lowBase, %dx
+        jmp     5b
+
 marker:
         .asciz  ZARMO_MARKER_PATH
 notK6:
         .ascii  "zarmoini: not a K6-2+/K6-III+\r\n$"
 virtual86:
         .ascii  "zarmoini: V86 mode (EMM386/DOS box)\r\n$"
+lowBase:
+        .ascii  "zarmoini: I/O base "
+lowBaseDigits:
+        .ascii  "0000 is below 0100; nothing switched on\r\n$"
+usage:
+        .ascii  "zarmoini switches the K6-2+/K6-III+ power-management block "
+        .ascii  "on\r\nat boot. Usage: zarmoini, in autoexec.bat\r\n$"
 
         .section .note.GNU-stack,"",@progbits

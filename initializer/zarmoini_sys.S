@@ -13,7 +13,8 @@
    the reader the patch utility's address prompt uses. It must be a
    multiple of 16 from 0100 to FFF0: the system board owns every port
    below 0100h (DMA, interrupt controllers, timer, keyboard). On a bad
-   argument nothing is switched on. */
+   argument nothing is switched on. A "/?" anywhere on the line shows the
+   usage line instead, and nothing is switched on either. */
 #include "zarmo/shipped.h"
 
         .code16
@@ -56,6 +57,7 @@ Interrupt:
         shrw    $4, %ax
         addw    %es:0x10(%di), %ax
         movw    %ax, Level0MemoryEnd
+        xchgw   %ax, %cx
         movw    $0x0100, %es:3(%di)     /* done */
         movw    %cs, %es:0x10(%di)      /* keep nothing: end = load address */
         addw    $0x0D, %di
@@ -64,15 +66,15 @@ Interrupt:
         stosw                           /* offset 0 */
         scasw                           /* past the segment */
         /* Its variables lie past the image, so without room for them it
-           writes nothing more. */
-        movw    Level0MemoryEnd, %ax
+           writes nothing more. The check works in CX, because the word
+           split below needs AL as this zero left it. */
         movw    %cs, %dx
-        subw    %dx, %ax
+        subw    %dx, %cx
         jb      Level0NoRoom
-        cmpw    $0x1000, %ax
+        cmpw    $0x1000, %cx
         jae     1f
-        shlw    $4, %ax
-        cmpw    $Level0Area, %ax
+        shlw    $4, %cx
+        cmpw    $Level0Area, %cx
         jb      Level0NoRoom
 1:
         ldsw    %es:(%di), %si          /* DS:SI: the text after DEVICE= */
@@ -82,7 +84,9 @@ Interrupt:
            ends it with CR or LF). The first word is the driver's path, the
            second goes to Word; a third, or a second too long, is bad. BP
            counts them from -2, so that it is 0 with one argument, as the
-           checks below keep it. AL starts as a blank. */
+           checks below keep it. AH holds the character before AL's,
+           and AL starts as 0, which counts as a blank before the first.
+           A "/" followed by "?" anywhere asks for the usage alone. */
         pushw   %cs
         popw    %es
         movw    $Word, %di
@@ -100,13 +104,19 @@ Interrupt:
         stosb
 3:      movb    %al, %ah
         lodsb
+        cmpw    $'/' << 8 | '?', %ax
+        je      6f
         cmpb    $' ', %al
         ja      1b
         je      3b
         cmpb    $'\t', %al
         je      3b
-        pushw   %cs
+        /* ZF is set only where "/?" ended the scan: the compare with a
+           tab that a line end falls through to leaves it clear. */
+6:      pushw   %cs
         popw    %ds
+        movw    $usage, %bx
+        je      8f
 
         calll   ProbeProcessor
         movw    $notK6, %bx
@@ -129,7 +139,7 @@ Interrupt:
 4:      movl    Number, %eax
         testl   $0xFFFF000F, %eax
         jnz     8f
-        cmpb    $1, %ah                 /* the system board's ports */
+        cmpb    $ZARMO_LOWEST_IO_BASE >> 8, %ah /* the system board's ports */
         jb      8f
 
         movl    $SwitchBlockOn, %eax
@@ -142,16 +152,7 @@ Interrupt:
         /* Only three digits are made, because the last one of a multiple
            of 16 is always 0. */
         movw    $baseDigits, %di
-        movw    $3, %cx
-5:      rolw    $4, %ax
-        pushw   %ax
-        andb    $0x0F, %al
-        cmpb    $10, %al                /* 0-9 to '0'-'9', 10-15 to 'A'-'F' */
-        sbbb    $0x69, %al
-        das
-        stosb
-        popw    %ax
-        loop    5b
+        callw   WriteBaseDigits
         movw    $switchedOn, %bx
 
 8:      movw    $prefix, %dx
@@ -196,6 +197,8 @@ virtual86:
         .ascii  "V86 mode; load it above EMM386 in CONFIG.SYS\r\n$"
 badBase:
         .ascii  "bad base; nothing switched on\r\n$"
+usage:
+        .ascii  "usage: DEVICE=ZARMOINI.SYS [base]\r\n$"
 Number:
         .long   ZARMO_IO_BASE
 

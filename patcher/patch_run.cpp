@@ -1,6 +1,7 @@
 #include "patcher/patch_run.h"
 
 #include "core/hex_input.h"
+#include "core/usage.h"
 #include "patcher/patch_table.h"
 #include "platform/platform.h"
 
@@ -226,10 +227,19 @@ int WritePatchedCopies(const TShortText &token, uint16_t base) {
 } // namespace
 
 // Every run starts afresh, whatever a run before it in the same process
-// left in the line and the input buffer.
-int RunPatch() {
+// left in the line and the input buffer. The usage text comes before
+// anything else: no dialogue, no log, no file.
+int RunPatch(const char *tail, size_t length) {
   Line.Length = 0;
   Input.Start = Input.End = 0;
+  if (AsksForUsage(tail, length)) {
+    Put("zarmptch writes copies of zarmoini.com, zarmow.exe and "
+        "zarmowin.exe" CRLF);
+    Show();
+    Put("that use another I/O base. Usage: zarmptch, run in their folder" CRLF);
+    Show();
+    return 0;
+  }
   platform::HookBreak();
   Put("Patch utility by Vesk" CRLF CRLF);
   Show();

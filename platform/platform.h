@@ -17,6 +17,13 @@ namespace platform {
 bool OutControlPort(uint32_t value);
 bool InControlPort(uint32_t *value);
 
+// These are the port numbers those two routines carry in the program's
+// file, where the patch utility rewrites them. The program reads them to
+// refuse a port among the system board's before it makes any access. The
+// assembly names them alike on every target.
+extern const uint16_t OutControlPortWord __asm__("OutControlPortWord");
+extern const uint16_t InControlPortWord __asm__("InControlPortWord");
+
 // Writes the power-management register 0xC0000086 by WRMSR, with EDX = 0
 // and EAX = low. WRMSR faults outside level 0, so this is a privileged step
 // that runs only through RunPrivileged.
@@ -41,6 +48,14 @@ void UnguardControlPort();
 bool CanRunPrivileged();
 bool RunPrivileged(void (*step)());
 void RunUninterrupted(void (*step)());
+
+// Finds out once, as CanRunPrivileged does, which mode the program runs
+// in (DOS only): real mode; virtual-8086 mode under a VCPI server, under
+// one that refused a switch to level 0, or under a memory manager without
+// VCPI (or whose server refused its interface); or a Windows DOS box. The
+// first two reach level 0. The suite tells the modes apart here alone.
+enum class Mode : uint8_t { Real = 1, Vcpi, VcpiRefused, NoVcpi, Windows };
+Mode FindMode();
 
 // Tells whether the processor has WBINVD and CR0.CD, the cache bracket's
 // instructions, which a 486 or later has and a 386 has not (DOS only).
@@ -118,6 +133,9 @@ bool ReadCpuid(uint32_t leaf, TCpuid *out);
 // the register.
 uint32_t ReadPowerRegister();
 
+// Reads one dword from any port with a 32-bit IN.
+uint32_t InPort32(uint16_t port);
+
 // Counts time-stamp ticks in a window of 11,932 counts of the timer's
 // 1,193,182 Hz, 10.000 ms, timed by counter 2 in mode 0 gated by port 61h.
 // Counter 0 is left alone, because the system clock runs on it; port 61h is
@@ -125,6 +143,10 @@ uint32_t ReadPowerRegister();
 // run or the count does not fit 32 bits, and may be called only where CPUID
 // reports a time-stamp counter.
 uint32_t CountCoreClocks();
+
+// Moves to a byte offset from a file's start; 0 or the system's error
+// code, as the file operations above.
+uint16_t SeekFile(THandle handle, uint32_t offset);
 
 // --- The boot files, for the setup program, DOS only -------------------
 
@@ -160,8 +182,9 @@ MemoryManager ProbeMemoryManager();
 // Whether the processor is an AMD K6-2+ or K6-III+, by its signature.
 bool IsK6Plus();
 
-// The program's own full path, from the end of its environment; false
-// when DOS gave none or it does not fit.
-bool ProgramPath(char *path, size_t capacity);
+// Copies the program's own full path, from the end of its environment, as
+// DOS 3 and later give it, and returns the length of its folder, up to and
+// with the last backslash: 0 where DOS gave no path or it does not fit.
+size_t ProgramFolder(char *path, size_t capacity);
 
 } // namespace platform

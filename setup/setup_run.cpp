@@ -256,14 +256,10 @@ void PlanEdits(const boot::TBatch *batches) {
 // The folder this program lies in, and the lines naming the programs
 // beside it.
 bool FindFolder() {
-  char program[boot::kPathLength];
-  if (!platform::ProgramPath(program, sizeof program))
+  size_t length = platform::ProgramFolder(sFolder, sizeof sFolder);
+  if (!length)
     return false;
-  char *folder = sFolder;
-  for (char *end = Append(sFolder, program), *c = sFolder; c < end; ++c)
-    if (*c == '\\')
-      folder = c + 1;
-  *folder = 0;
+  sFolder[length] = 0;
   Append(Append(sCom, sFolder), "ZARMOINI.COM");
   return true;
 }

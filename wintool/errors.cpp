@@ -1,5 +1,7 @@
 #include "wintool/errors.h"
 
+#include "core/io_base.h"
+
 // These are indexed by TErrorKind, up to the file errors, whose text
 // depends on their code.
 static const char *const kMessages[] = {"", "Floating point overflow",
@@ -35,7 +37,11 @@ static char *AppendDecimal(char *out, unsigned value) {
 // user still learns which error it was.
 void ErrorText(TError error, char (&text)[kErrorTextSize]) {
   char *out = text;
-  if (error.Kind != TErrorKind::InOut)
+  if (error.Kind == TErrorKind::LowBase) {
+    out = Append(out, "The I/O base ");
+    WriteIoBase(error.Code, out);
+    out = Append(out + 4, " is below 0100; nothing changed");
+  } else if (error.Kind != TErrorKind::InOut)
     out = Append(out, kMessages[(int)error.Kind]);
   else if (error.Code >= 2 && error.Code <= 5)
     out = Append(out, kFileMessages[error.Code - 2]);

@@ -12,6 +12,9 @@ enum class TErrorKind : uint8_t {
   InvalidFloatOperation,
   PrivilegedInstruction,
   InOut, // a failed file operation, with the system's error code
+  // The program's control port lies among the system board's ports; the
+  // code is the base its file carries.
+  LowBase,
 };
 
 // Code is the system's error code for InOut, and 0 for every other kind.
@@ -24,7 +27,8 @@ constexpr TError kNoError = {TErrorKind::None, 0};
 
 // Room for the longest text and its terminator; the others, "I/O error
 // 65535." included, are shorter.
-constexpr unsigned kErrorTextSize = sizeof "Invalid floating point operation.";
+constexpr unsigned kErrorTextSize =
+    sizeof "The I/O base 0000 is below 0100; nothing changed.";
 
 // The error box's text: the error's message and the period that is always
 // added.

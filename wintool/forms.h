@@ -89,6 +89,10 @@ public:
   // Shows the error box: the application's title, a stop icon, OK, and the
   // error's message with a period added.
   void ShowException(TError error);
+  // Shows a box of information with the application's title and OK.
+  void ShowMessage(const char *text);
+  // Ends the program with this exit code.
+  [[noreturn]] void Terminate(int code);
 };
 
 extern TApplication Application;

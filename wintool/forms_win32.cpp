@@ -206,3 +206,9 @@ void TApplication::ShowException(TError error) {
   ErrorText(error, text);
   MessageBoxA(sForm, text, Title, MB_OK | MB_ICONSTOP);
 }
+
+void TApplication::ShowMessage(const char *text) {
+  MessageBoxA(sForm, text, Title, MB_OK | MB_ICONINFORMATION);
+}
+
+void TApplication::Terminate(int code) { ExitProcess(code); }

@@ -23,6 +23,13 @@
    it: the tables are built, and their memory cleared, only once a server
    has answered.
 
+   platform::Mode platform::FindMode() gives what that found, so that the
+   suite tells the modes apart in this one place. Level0State holds it in
+   platform::Mode's values, which put the modes with a way to level 0
+   below kModeRefused. A server that refuses its interface (DE01h, DE06h)
+   counts as none; one that refuses the switch itself (DE0Ch) is the
+   refusing server.
+
    The tables need 12.25 KiB, so that two aligned pages and the IDT fit
    anywhere, and only memory the program owns will do. A program (its
    Level0MemoryEnd 0) uses Level0Area in its own segment when its block,
@@ -51,9 +58,12 @@
         .globl  Level0MemoryEnd, Level0Stop, Level0NoRoom, Level0Area
         .weak   Level0Stop
 
-        .set    kReal, 1
-        .set    kVcpi, 2
-        .set    kNone, 3
+        /* Level0State holds platform::Mode's values. */
+        .set    kModeReal, 1
+        .set    kModeVcpi, 2
+        .set    kModeRefused, 3
+        .set    kModeNoVcpi, 4
+        .set    kModeWindows, 5
         /* These are the selectors of the client's part of the GDT. */
         .set    kCode, 0x20
         .set    kData, 0x28
@@ -79,17 +89,18 @@ _ZN8platform16CanRunPrivilegedEv:
         jne     9f
         pushal
         pushw   %es
-        movb    $kReal, Level0State
+        movb    $kModeReal, Level0State
         smsw    %ax
         testb   $1, %al
         jz      8f
-        movb    $kNone, Level0State
+        movb    $kModeWindows, Level0State
         movw    $0x1600, %ax
         int     $0x2F
         testb   $0x7F, %al              /* 00h and 80h: no Windows */
         jnz     8f
-        xorw    %ax, %ax
-        movw    %ax, %es
+        decb    Level0State             /* no VCPI, until a server answers */
+        pushw   $0
+        popw    %es
         cmpl    $0, %es:0x67 * 4
         je      8f
         movw    $0xDE00, %ax
@@ -98,12 +109,23 @@ _ZN8platform16CanRunPrivilegedEv:
         jnz     8f
         callw   BuildTables
         jnz     8f
-        movb    $kVcpi, Level0State
+        movb    $kModeVcpi, Level0State
 8:      popw    %es
         popal
-9:      cmpb    $kNone, Level0State
-        setne   %al
+9:      cmpb    $kModeRefused, Level0State
+        setb    %al
         retl
+
+/* FindMode gives the mode that CanRunPrivileged found, and finds it out
+   first where that has not been done yet, so that a switch the server
+   refused counts from then on. */
+        .section .text.level0_mode,"ax",@progbits
+        .globl  _ZN8platform8FindModeEv
+_ZN8platform8FindModeEv:
+        calll   _ZN8platform16CanRunPrivilegedEv
+        movb    Level0State, %al
+        retl
+        .section .text.level0,"ax",@progbits
 
 /* BuildTables looks for room first, then builds the GDT and the IDT and
    the two pages in memory the program owns, and asks for the server's
@@ -172,7 +194,7 @@ BuildTables:
         rep stosl
 
         movw    %es, %ax
-        addb    $1, %ah
+        incb    %ah
         movw    %ax, %es                /* ES:0: the page table */
         xorw    %di, %di
         movw    $Gdt + 8, %si           /* the server's three slots */
@@ -183,13 +205,13 @@ BuildTables:
         jnz     6f
         movw    %bp, %cx
         xchgb   %cl, %ch                /* the page's number */
+        pushw   %cx                     /* kept for the next page's */
         movw    $0xDE06, %ax
         int     $0x67
+        popw    %cx
         movl    %edx, StructCr3
         testb   %ah, %ah
         jnz     6f
-        movw    %bp, %cx
-        xchgb   %cl, %ch
         incw    %cx
         movw    $0xDE06, %ax
         int     $0x67
@@ -251,8 +273,8 @@ _ZN8platform13RunPrivilegedEPFvvE:
         popl    %edx
         testb   %al, %al
         jz      9f
-        movl    %edx, %eax
-        cmpb    $kReal, Level0State
+        xchgl   %edx, %eax
+        cmpb    $kModeReal, Level0State
         je      _ZN8platform16RunUninterruptedEPFvvE
         movl    %eax, Step
 
@@ -288,7 +310,7 @@ _ZN8platform13RunPrivilegedEPFvvE:
         int     $0x67
         /* Only a refusal comes back here. */
         addw    $9 * 4, %sp
-        movb    $kNone, Level0State
+        movb    $kModeRefused, Level0State
         xorw    %ax, %ax
         jmp     1f
 
@@ -321,14 +343,14 @@ Abandon:
         jmp     ToServer
 
 /* OwnSegments loads DS, ES and SS:ESP of our own, with the return frame on
-   top, and goes on at CX. */
+   top, and goes on at CX. LSS loads SS and ESP in one instruction, so that
+   no NMI finds our SS with the server's ESP, whatever the processor holds
+   off after a move to SS. */
 OwnSegments:
         movw    $kData, %ax
         movw    %ax, %ds
         movw    %ax, %es
-        movw    $kStack, %ax
-        movw    %ax, %ss
-        movzwl  FrameSp, %esp
+        lssl    FrameSp, %esp
         cld
         jmp     *%cx
 
@@ -418,6 +440,11 @@ ServerEntry:
         .word   8
 StructLinear:
         .long   Struct
+/* Our stack for level 0, as LSS takes it: ESP, whose low word RunPrivileged
+   fills in before each switch, and the selector. */
+FrameSp:
+        .long   0
+        .word   kStack
 
 /* These are written before they are read, so nothing clears them at the
    start. */
@@ -429,8 +456,6 @@ Idt:    .skip   kVectors * 8
 Step:   .skip   4
 EntryCr0:
         .skip   4
-FrameSp:
-        .skip   2
         .balign 4
 Tss:    .skip   104                     /* never read at level 0 */
         .balign 16

@@ -96,30 +96,35 @@ MemoryManager ProbeMemoryManager() {
 
 bool IsK6Plus() { return ProbeProcessor() == 0; }
 
-// The environment's strings end in an empty one; a count word follows
-// (1 from DOS 3 on), then the program's path.
-bool ProgramPath(char *path, size_t capacity) {
-  uint16_t segment = *(&PspEnvironment);
-  auto peek = [segment](uint16_t offset) {
-    uint8_t byte;
-    __asm__ volatile("pushw %%ds\n\tmovw %1, %%ds\n\tmovb (%%bx), %0\n\t"
-                     "popw %%ds"
-                     : "=a"(byte)
-                     : "r"(segment), "b"(offset)
-                     : "memory");
-    return (char)byte;
-  };
+// Reads a byte of the environment through FS, which the compiled code
+// never uses, so that DS stays the program's.
+static char EnvironmentByte(uint16_t offset) {
+  char c;
+  __asm__ volatile("movb %%fs:(%1), %0" : "=q"(c) : "b"(offset));
+  return c;
+}
+
+// The environment holds strings, each ended by a NUL, then a NUL, which
+// is the first byte where it holds none; from DOS 3 on the word 1 and the
+// program's path follow. It is at most 32 KiB long, so that a walk over
+// junk ends.
+size_t ProgramFolder(char *path, size_t capacity) {
+  __asm__ volatile("movw %0, %%fs" : : "r"(PspEnvironment));
   uint16_t at = 0;
-  while (at < 0x7FF0 && (peek(at) || peek((uint16_t)(at + 1))))
-    ++at;
-  at = (uint16_t)(at + 2);
-  if (peek(at) != 1 || peek((uint16_t)(at + 1)))
-    return false;
-  at = (uint16_t)(at + 2);
-  for (size_t i = 0; i < capacity; ++i, ++at)
-    if (!(path[i] = peek(at)))
-      return i > 0;
-  return false;
+  while (EnvironmentByte(at) && at < 0x8000)
+    while (EnvironmentByte(at++))
+      ;
+  if (EnvironmentByte(at + 1) != 1 || EnvironmentByte(at + 2))
+    return 0;
+  size_t folder = 0;
+  at += 3;
+  for (size_t i = 0; i < capacity; ++i, ++at) {
+    if (!(path[i] = EnvironmentByte(at)))
+      return folder;
+    if (path[i] == '\\')
+      folder = i + 1;
+  }
+  return 0;
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,27 @@ void WriteOut(const char *text, size_t length) {
     text += n;
     length -= (size_t)n;
   }
+}
+
+// The arguments after the program's name, each after one blank, as a DOS
+// tail holds them; Linux keeps them NUL-separated in /proc/self/cmdline.
+// Cut to the 127 characters of a DOS tail.
+const char *CommandTail(size_t *length) {
+  static char tail[128];
+  *length = 0;
+  int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return tail;
+  ssize_t n = read(fd, tail, sizeof tail - 1);
+  close(fd);
+  if (n <= 0)
+    return tail;
+  size_t name = strnlen(tail, (size_t)n);
+  for (ssize_t i = 0; i < n; ++i)
+    if (tail[i] == '\0')
+      tail[i] = ' ';
+  *length = (size_t)n > name + 1 ? (size_t)n - name - 1 : 0;
+  return tail + name;
 }
 
 // A read that a signal interrupts is tried again, so that only a real end

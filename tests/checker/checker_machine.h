@@ -44,8 +44,9 @@ protected:
   }
 
   // zarmochk, which writes nothing: no WRMSR, no OUT to any port the trace
-  // shows (the block's among them), the marker as it was, counter 0 not
-  // reprogrammed, the speaker never on, interrupts never off for long.
+  // shows (the block's among them), no port of the system board read, the
+  // marker as it was, counter 0 not reprogrammed, the speaker never on,
+  // interrupts never off for long.
   k6emu::Result Check(const std::string &tail = "") {
     bool marker = MarkerThere();
     bool file = fs::is_regular_file(Marker());
@@ -53,10 +54,14 @@ protected:
     k6emu::Result r = Run("zarmochk.exe", tail);
     EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
     EXPECT_EQ(r.Stderr, "");
-    for (const k6emu::Access &access : r.Trace)
+    for (const k6emu::Access &access : r.Trace) {
       EXPECT_TRUE(access.Kind == k6emu::AccessKind::In ||
                   access.Kind == k6emu::AccessKind::Rdmsr)
           << Trace({access});
+      if (access.Kind == k6emu::AccessKind::In && !config_.TraceTimer) {
+        EXPECT_GE(access.Address, 0x100u) << Trace({access});
+      }
+    }
     EXPECT_EQ(MarkerThere(), marker);
     EXPECT_EQ(fs::is_regular_file(Marker()), file);
     if (file) {

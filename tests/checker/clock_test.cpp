@@ -76,6 +76,8 @@ TEST_F(Clock, PrintsTheFiguresToTheTenth) {
   } kExact[] = {
       {100, " 5.5", "Core clock:   550.0 MHz measured, bus 100.0 MHz at 5.5x"},
       {133, " 3", "Core clock:   399.0 MHz measured, bus 133.0 MHz at 3.0x"},
+      // 3,666,905 clocks: 366.69 MHz and a bus of 66.67, each rounded up.
+      {66.67, " 5.5", "Core clock:   366.7 MHz measured, bus 66.7 MHz at 5.5x"},
   };
   for (const auto &c : kExact) {
     Boot(c.bus, 5.5);
@@ -84,6 +86,31 @@ TEST_F(Clock, PrintsTheFiguresToTheTenth) {
     EXPECT_NE(r.Stdout.find(std::string(c.line) + "\r\n"), std::string::npos)
         << r.Stdout;
   }
+}
+
+// The measurement uses counter 2 alone, its gate opened through port 61h
+// with the speaker off, and puts port 61h back as it found it: the trace
+// with the timer's ports shows every access.
+TEST_F(Clock, UsesCounterTwoAndPutsPort61hBack) {
+  config_.TraceTimer = true;
+  k6emu::Result r = Run("zarmochk.exe", "");
+  ASSERT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
+  std::vector<k6emu::Access> port61;
+  for (const k6emu::Access &access : r.Trace) {
+    if (access.Address == 0x61)
+      port61.push_back(access);
+    if (access.Kind == k6emu::AccessKind::Out && access.Address == 0x43) {
+      EXPECT_EQ(access.Value >> 6, 2u) << "a mode byte for another counter";
+    }
+  }
+  ASSERT_GE(port61.size(), 2u) << Trace(r.Trace);
+  EXPECT_EQ(int(port61.front().Kind), int(k6emu::AccessKind::In));
+  EXPECT_EQ(int(port61.back().Kind), int(k6emu::AccessKind::Out));
+  // Bits 3..0 are the ones a program sets; 5 and 4 only read.
+  EXPECT_EQ(port61.back().Value & 0x0F, port61.front().Value & 0x0F)
+      << Trace(port61);
+  EXPECT_FALSE(r.SpeakerOn);
+  EXPECT_FALSE(r.Timer0Reprogrammed);
 }
 
 } // namespace

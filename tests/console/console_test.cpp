@@ -127,6 +127,13 @@ TEST_P(ConsoleTool, AnythingElseGetsTheUsageTextAndTouchesNothing) {
       " -1e39",
       std::string(" 6\x01x", 4),
       " " + std::string(120, '9'),
+      // DOS's request for the usage text.
+      " /?",
+      "/?",
+      " /? 5.5",
+      " 5.5/?",
+      " =/?",
+      " = /?",
   };
   for (const std::string &tail : cases) {
     SCOPED_TRACE(tail);
@@ -230,6 +237,69 @@ TEST_F(OneMachine, ZarmoRefusesOnOtherProcessorsAndInVirtual86Mode) {
   config_.Cpu = k6_2pModel12;
   k6emu::Result r = Run("zarmo.exe", " 6");
   EXPECT_EQ(r.Stdout, "Clock multiplier is now 6.0\r\n");
+}
+
+// A copy that zarmptch moved below 0100h would write the system board's
+// devices: setting and reading refuse before any access, with one line and
+// error level 5, wherever the tool runs. The marker's report needs no
+// access and stays; 0100 is the lowest base that works.
+TEST_F(OneMachine, ZarmowRefusesABaseOnTheSystemBoard) {
+  struct Case {
+    const char *typed, *tail;
+    bool marker;
+    int exitCode;
+    std::string line;
+    std::vector<k6emu::Access> trace;
+  };
+  auto refusal = [](const char *base) {
+    return std::string("zarmow: I/O base ") + base +
+           " is below 0100; nothing changed.\r\n";
+  };
+  const Case cases[] = {
+      {"0000", " 5.5", true, 5, refusal("0000"), {}},
+      {"0020", " 5.5", true, 5, refusal("0020"), {}},
+      {"00F0", " 5.5", false, 5, refusal("00F0"), {}},
+      {"0000", " =", false, 5, refusal("0000"), {}},
+      {"0020", " =", false, 5, refusal("0020"), {}},
+      {"00F0", " =", false, 5, refusal("00F0"), {}},
+      {"0020", " =", true, 0, GoldenOutput("zarmow.exe-report-after-boot"), {}},
+      {"0100",
+       " 5.5",
+       false,
+       0,
+       "Clock multiplier is now 5.5\r\n",
+       {Switch32(0x0108, 0x126A)}},
+      {"0100",
+       " =",
+       false,
+       0,
+       "Current (soft) multiplier setting is 4.5\r\n",
+       {In32(0x0108, 0x0000000A)}},
+  };
+  for (const Case &c : cases)
+    for (bool virtual86 : {false, true}) {
+      SCOPED_TRACE(std::string(c.typed) + c.tail + (c.marker ? " marker" : "") +
+                   (virtual86 ? " V86" : ""));
+      InstallPatched("zarmow.exe", c.typed);
+      fs::remove(Marker());
+      if (c.marker)
+        PutMarker("boot");
+      config_.Cpu.Virtual86 = virtual86;
+      config_.Power = k6emu::PowerState();
+      config_.Power.Epmr = 0x0101; // as a copy patched to 0100 leaves it
+      k6emu::Result r = Run("zarmow.exe", c.tail);
+      EXPECT_EQ(r.Outcome, k6emu::Outcome::Exited) << r.Message;
+      EXPECT_EQ(r.ExitCode, c.exitCode);
+      EXPECT_EQ(r.Stdout, c.line);
+      // Without a way to level 0 the write is guarded by the interrupt
+      // flag alone.
+      std::vector<k6emu::Access> trace = c.trace;
+      for (k6emu::Access &a : trace)
+        if (virtual86 && a.Transition)
+          a.CacheOff = a.Flushed = false;
+      EXPECT_EQ(Trace(r.Trace), Trace(trace));
+      EXPECT_EQ(MarkerThere(), c.marker) << "a refusal keeps the marker";
+    }
 }
 
 // The init-dependent build only touches the port, which works anywhere.

@@ -1,9 +1,10 @@
-// The command line k6emu (emu/main.cpp) and its text (emu/cli_text.cpp).
+// The command line k6emu (emu/cli/main.cpp) and its text
+// (emu/cli/cli_text.cpp).
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "emu/cli_text.h"
+#include "emu/cli/cli_text.h"
 #include "tests/emu/emu_support.h"
 
 namespace {
@@ -180,7 +181,8 @@ TEST(CommandLine, DosOptions) {
        "--count", Fixture("script.com"),
        "d 3000 0 0;d 3305 0 0 0;d 3C00 0 0 'new.txt;d 4000 5 1 'x;c 80000006"});
   EXPECT_EQ(run.status, 0) << run.err;
-  // In order: 30h, 3305h, the write that fails, CPUID, the attributes.
+  // The report comes in the script's order: 30h, 3305h, the write that
+  // fails, CPUID, the attributes.
   size_t at = 0;
   for (const char *part :
        {"AX=0A07 BX=FD00 CX=0000", "DX=0001", "CF=1 AX=001D",
@@ -195,6 +197,47 @@ TEST(CommandLine, DosOptions) {
   EXPECT_EQ(run.status, 125);
   EXPECT_EQ(run.err, "k6emu: cannot give C:\\NONE.SYS its attributes "
                      "(Config::Attributes): DOS error 2\n");
+}
+
+// The console's, the files' and the trace's options reach the machine:
+// each row of the option table sets what its case needs.
+TEST(CommandLine, ConsoleFileAndTraceOptionsReachTheMachine) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char *found; // in stdout, or else in stderr
+  };
+  TempDir dir;
+  WriteFile(dir / "answers.txt", "abc\r\nde");
+  const std::string script = Fixture("script.com");
+  const std::string console = Fixture("console.com");
+  const Case cases[] = {
+      {{"--input-file", dir / "answers.txt", console, "n", "80"},
+       0,
+       "[abc\r\nde]<EOF>\r\n"},
+      {{"--input", "abc", "--break-at", "1", console, "n", "80"},
+       125,
+       "Ctrl-Break at console read 1;"},
+      {{"--max-handles", "5", script, "d", "3C00", "0", "0", "'x.txt"},
+       0,
+       "CF=1 AX=0004"},
+      {{"--disk-free", "3", script, "d", "3C00", "0", "0", "'f.txt;d", "4000",
+        "5", "5", "'hello"},
+       0,
+       "CF=0 AX=0003"},
+      {{"--trace-timer", "--trace", script, "o1", "43", "B0"},
+       0,
+       "OUT   0x0043 8 0xB0\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> args = {"--drive-c", dir.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE((run.out + run.err).find(c.found), std::string::npos)
+        << run.out << run.err;
+  }
 }
 
 // The options end at PROGRAM or at "--"; a value may follow "=".

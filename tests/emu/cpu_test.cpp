@@ -1,4 +1,4 @@
-// The emulated processor (emu/cpu.cpp): the instruction count, CPUID,
+// The emulated processor (emu/processor/): the instruction count, CPUID,
 // the MSRs on K6 and other processors, and virtual-8086 mode.
 #include <gtest/gtest.h>
 
@@ -189,6 +189,11 @@ const CpuCase kCpuCases[] = {
      {"S=0011", "M=0011"},
      Outcome::CpuFault,
      "#GP"},
+    {"V86: SMSW to memory through a segment override shows PE",
+     MakeCpu("AuthenticAMD", 5, 13, 0, true, true),
+     "M",
+     {"M=0011"},
+     Outcome::Exited},
     {"V86: RDMSR traps",
      MakeCpu("AuthenticAMD", 5, 13, 0, true, true),
      "r C0000086",

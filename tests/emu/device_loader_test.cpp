@@ -1,4 +1,4 @@
-// Loading a config.sys driver (emu/device_loader.cpp): the INIT request
+// Loading a config.sys driver (emu/dos/device_loader.cpp): the INIT request
 // and its text in each kernel's form, and each rule of DOS that a driver
 // can break, reported as a failure.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// DOS's memory (emu/dos_memory.cpp, emu/loader.cpp): the block a program
+// DOS's memory (emu/dos/dos_memory.cpp, emu/loader.cpp): the block a program
 // gets and what fills it, its memory control blocks and INT 21h 48h, 49h
 // and 4Ah on them, a driver's end address, and every write outside the
 // memory a program or driver owns, named.
@@ -14,8 +14,8 @@ namespace {
 
 using namespace emu_test;
 
-// memory.com's 20 words (see the fixture); kAny where a call leaves AX as
-// it was.
+// memory.com reports 20 words (see the fixture); kAny stands where a call
+// leaves AX as it was, since nothing fixes its value.
 constexpr int kAny = -1;
 constexpr size_t kWords = 20;
 using Record = std::vector<int>;
@@ -69,18 +69,20 @@ TEST_P(Blocks, AsDosHandsThemOver) {
 }
 
 const BlockCase kBlockCases[] = {
-    // All memory up to A000h: nothing left to allocate; 4Ah with ES at no
-    // block is error 9.
+    // The program gets all memory up to A000h, so nothing is left to
+    // allocate, and 4Ah with ES at no block is error 9.
     {"default", 0, 0, 0, false, {0xA000, 0xFFFE, 0,      0,      1, 8, 0,
                                  1,      8,      0,      1,      9, 1, 9,
                                  1,      8,      0x9800, 0xFFFF, 0, 0}},
-    // 32 KiB: SP at its top, the header at 1000h, the first fit after it.
+    // A block of 32 KiB puts SP at its top, the next header at 1000h and
+    // the first fit after it.
     {"a block of 800h", 0x800, 0, 0xE5, false, {0x1000, 0x7FFE, 0,    0xE5,
                                                 0,      0x1001, 0xE5, 1,
                                                 8,      0x8FEE, 0,    kAny,
                                                 0,      kAny,   1,    8,
                                                 0x9800, 0xFFFF, 0,    0}},
-    // Loaded high: low memory first; the UMB's page C8h lies above 1 MB.
+    // Loaded high, the program gets low memory first, and the UMB's page
+    // C8h lies above 1 MB.
     {"loaded high", 0, 0xC800, 0xE5, true, {0xF000, 0xFFFE, 0, 0xE5,   0,
                                             0x0800, 0xE5,   1, 8,      0x97EE,
                                             0,      kAny,   0, kAny,   1,
@@ -176,7 +178,8 @@ const WriteCase kWriteCases[] = {
     {"memory-PAST.com", 0x100, 0xC800, true,
      "a write to linear 0x000C9000 \\(C900:0000\\), the memory control block "
      "after the program's block, at C800:[0-9A-F]{4}: .*"},
-    // At level 0, paged: the linear address, whatever the physical one.
+    // At level 0 with paging on, the check sees the linear address,
+    // whatever the physical one is.
     {"vcpi-PMPAST.com", 0x1000, 0, true,
      "a write to linear 0x00018000 \\(1800:0000\\), the memory control block "
      "after the program's block, at 0020:[0-9A-F]{4}: .*"},
@@ -283,6 +286,7 @@ TEST(MemoryCli, OptionsReachTheMachine) {
       {{"--device-end", "0900", memory},
        125,
        "^k6emu: --device-end: SEG:OFF in hex, not 0900\n$"},
+      {{"--fill", "0", memory}, 0, "^$"},
       {{"--fill", "256", memory},
        125,
        "^k6emu: --fill: 256 is out of range\n$"},

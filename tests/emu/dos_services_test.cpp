@@ -1,5 +1,6 @@
-// DOS on the emulated machine (emu/dos_services.cpp, emu/dos_files.cpp):
-// INT 21h calls on the files of C:\, and the console's scripted input.
+// DOS on the emulated machine (emu/dos/dos_services.cpp,
+// emu/dos/dos_files.cpp): INT 21h calls on the files of C:\, and the console's
+// scripted input.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -9,7 +10,8 @@ namespace {
 
 using namespace emu_test;
 
-// The "d" command's report lines on stderr.
+// A call is what the "d" command reports on stderr, so that a case can
+// name the registers it expects.
 struct Call {
   int cf;
   unsigned ax, bx, cx, dx, es;
@@ -28,7 +30,8 @@ std::vector<Call> Calls(const std::string &text) {
   return calls;
 }
 
-// -1: not checked.
+// A register given as -1 is not checked, because not every call sets
+// every register.
 struct Expect {
   int cf, ax, cx = -1, dx = -1, bx = -1;
 };
@@ -38,8 +41,8 @@ struct DosCase {
   const char *script;
   std::vector<Expect> calls;
   const char *stdoutText = nullptr;
-  // Host files afterwards: a path below C:\ and its content, or nullptr
-  // for "must not exist".
+  // The host files are checked afterwards: a path below C:\ with its
+  // content, or nullptr when the file must not exist.
   std::vector<std::pair<const char *, const char *>> after = {};
   unsigned maxHandles = 20;
   uint64_t diskFree = UINT64_MAX;

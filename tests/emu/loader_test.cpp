@@ -45,7 +45,8 @@ TEST_P(Loading, EntersAsDosLeavesAProgram) {
   EXPECT_EQ(result.ExitCode, 0);
   EntryState state = ParseEntry(result.Stdout);
 
-  // Tiny model: every segment is the PSP, SP = FFFE, DS = ES = PSP.
+  // A .com runs in the tiny model, so every segment is the PSP, SP = FFFE
+  // and DS = ES = PSP.
   EXPECT_EQ(state.cs, state.ds);
   EXPECT_EQ(state.es, state.ds);
   EXPECT_EQ(state.ss, state.ds);
@@ -59,7 +60,8 @@ TEST_P(Loading, EntersAsDosLeavesAProgram) {
   for (int i = 0; i < 8; ++i)
     EXPECT_NE(state.regs[i] >> 16, 0u) << "register " << i;
 
-  // The PSP: INT 20h, the top of memory, the environment, the tail.
+  // The PSP holds INT 20h, the top of memory, the environment and the
+  // tail, which programs read from it.
   EXPECT_EQ(state.psp.substr(0, 2), "\xCD\x20");
   EXPECT_GT(WordAt(state.psp, 2), state.cs);
   EXPECT_EQ(uint8_t(state.psp[0x80]), 13);

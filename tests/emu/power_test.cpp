@@ -1,5 +1,5 @@
-// The K6 power-management block (emu/power.cpp), seen through script.com's
-// port and MSR accesses and the trace.
+// The K6 power-management block (emu/power/power.cpp), seen through
+// script.com's port and MSR accesses and the trace.
 #include <gtest/gtest.h>
 
 #include "tests/emu/emu_support.h"

@@ -1,7 +1,7 @@
-// The power state carried between runs (emu/state_file.cpp).
+// The power state carried between runs (emu/cli/state_file.cpp).
 #include <gtest/gtest.h>
 
-#include "emu/state_file.h"
+#include "emu/cli/state_file.h"
 #include "tests/emu/emu_support.h"
 
 namespace {
@@ -122,8 +122,8 @@ TEST(StateFile, BadLinesAreRefusedByName) {
   }
 }
 
-// A folder that is not there, and a disk that is full when the file is
-// closed.
+// Saving fails in a folder that is not there, and on a disk that is full
+// when the file is closed.
 TEST(StateFile, AFileThatCannotBeWrittenIsAnError) {
   TempDir dir;
   const std::string missing = dir / "no/such/folder";

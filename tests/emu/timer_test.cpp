@@ -1,4 +1,4 @@
-// The emulated machine's clocks (emu/timer.cpp, emu/machine_timer.cpp):
+// The emulated machine's clocks (emu/clocks/):
 // the core clock and the TSC measured against the 8254 as a status tool
 // measures them, a multiplier change, the counters' modes and byte orders,
 // port 61h, IRQ0 through the BIOS's INT 08h, what the run records, and
@@ -26,19 +26,20 @@ Config Clocked(double busMhz, double pins) {
   return config;
 }
 
-// "X=hhhhhhhh:llllllll" as a number.
+// Reads a line "X=hhhhhhhh:llllllll" as the 64-bit number it shows.
 uint64_t Wide(const std::string &line) {
   size_t colon = line.find(':');
   return std::stoull(line.substr(2, colon - 2), nullptr, 16) << 32 |
          std::stoull(line.substr(colon + 1), nullptr, 16);
 }
 
-// "I=000000vv" as a number.
+// Reads a line "I=000000vv" as the byte it shows.
 unsigned Byte(const std::string &line) {
   return unsigned(std::stoul(line.substr(2), nullptr, 16));
 }
 
-// Two reads of a counter, LSB then MSB, from lines[at].
+// Joins two reads of a counter, LSB then MSB, from lines[at], as a
+// program reads a 16-bit count.
 unsigned Count(const Lines &lines, size_t at) {
   return Byte(lines.at(at)) | Byte(lines.at(at + 1)) << 8;
 }
@@ -187,7 +188,7 @@ const PitCase kPitCases[] = {
     {"mode 0: the output rises N + 1 input clocks after the count",
      "o1 61 1;o1 43 B0;o1 42 64;o1 42 0;i1 61;y AFC8;i1 61;y 2710;i1 61",
      [](const Lines &l) {
-       // 101 input clocks = 46,560 instructions.
+       // The script waits 101 input clocks, which are 46,560 instructions.
        unsigned a = Byte(l[0]), b = Byte(l[1]), c = Byte(l[2]);
        if ((a & 0x23) != 0x01 || (b & 0x23) != 0x01 || (c & 0x23) != 0x21)
          return std::string("61h read ") + std::to_string(a) + " " +
@@ -223,7 +224,8 @@ const PitCase kPitCases[] = {
      "i1 61;y 3E8;i1 61;y 3E8;i1 61;y 3E8;i1 61;y 3E8;i1 61;y 3E8;i1 61;"
      "y 3E8;i1 61;y 3E8;i1 61;y 3E8;i1 61;y 3E8;i1 61;y 3E8;i1 61",
      [](const Lines &l) {
-       // About 2.5 input clocks apart; a toggle every 18.
+       // The reads are about 2.5 input clocks apart, so the output toggles
+       // every 18 of them.
        unsigned toggles = 0;
        for (size_t i = 0; i < l.size(); ++i) {
          if ((Byte(l[i]) & 0x03) != 0x02)
@@ -263,7 +265,8 @@ TEST(Pit, ModesItLacksEndTheRun) {
 
 // ------------------------------------------------------------------ IRQ0
 
-// At 66.67 MHz x 2.0, 18.35 M instructions are 137.6 ms: 2.5 ticks.
+// At 66.67 MHz x 2.0, 18.35 M instructions take 137.6 ms, which is 2.5
+// ticks.
 struct TickCase {
   const char *name, *script;
   Lines lines;

@@ -19,7 +19,8 @@ Config Vcpi(uint16_t loadHigh) {
   return config;
 }
 
-// vcpi.com takes CR3 and the directory entry from DE06h.
+// vcpi.com takes CR3 and the directory entry from DE06h, so its trips
+// work from an upper memory block too.
 TEST(UpperMemory, TheClientMakesItsRoundTripsLoadedHigh) {
   Result r = RunFixture("vcpi.com", "", Vcpi(0xC800));
   ASSERT_EQ(OutcomeName(r.Outcome), "Exited") << r.Message;

@@ -1,4 +1,4 @@
-// The memory manager and its VCPI server (emu/vcpi.cpp), on vcpi.com, a
+// The memory manager and its VCPI server (emu/vcpi/vcpi.cpp), on vcpi.com, a
 // client that makes two round trips to protected mode at level 0 and runs
 // the multiplier bracket there: the answers of each kind of manager, the
 // switch run by unicorn, and each client fault the server must catch.
@@ -20,7 +20,8 @@ const char kLevel0Bracket[] =
     "WRMSR 0xC0000086 64 0x000000000000FFF1 PM0\n"
     "OUT   0xFFF8 32 0x0000126A PM0 IF=0 CD=1 flushed=1\n";
 
-// kBusyTss: a VCPI server that leaves the client's TSS busy.
+// Each manager is one a client may meet; kBusyTss is a VCPI server that
+// leaves the client's TSS busy.
 enum Manager { kNone, kEmsOnly, kVcpi, kWindows, kNoEms, kBusyTss };
 
 Config Machine(Manager manager) {
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Managers, Answers, ::testing::ValuesIn(kAnswerCases),
                            return Safe(info.param.name);
                          });
 
-// Where each access was made: real mode, the DOS box, level 0.
+// Each access records where it was made (real mode, the DOS box, level
+// 0), because the trace prints the level of a protected-mode access.
 TEST(VcpiTrace, RecordsTheModeAndLevelOfEachAccess) {
   Result v86 = RunScript(Machine(kVcpi), "i1 80").result;
   ASSERT_EQ(v86.Trace.size(), 1u) << v86.Message;
@@ -149,7 +151,7 @@ TEST_P(ClientFault, IsCaughtByName) {
 }
 
 const FaultCase kFaultCases[] = {
-    // At DE0Ch from virtual-8086 mode.
+    // These faults are found at DE0Ch, still in virtual-8086 mode.
     {"IFON", kVcpi, Outcome::ServerFault,
      "^DE0Ch at 0800:[0-9A-F]{4}: interrupts on: the first one in protected "
      "mode resets the machine"},
@@ -189,7 +191,7 @@ const FaultCase kFaultCases[] = {
     {"LDTCS", kVcpi, Outcome::ServerFault, "CS 0024h points into the LDT"},
     {"ALIGN", kVcpi, Outcome::ServerFault,
      "is not a 4 KiB-aligned page in the first megabyte"},
-    // In protected mode.
+    // These faults happen in protected mode.
     {"STI", kVcpi, Outcome::ServerFault, "interrupts on in protected mode"},
     {"INT21", kVcpi, Outcome::ServerFault,
      "^the machine reset: INT 21h in protected mode at 0020:[0-9A-F]{4}$"},
@@ -197,7 +199,7 @@ const FaultCase kFaultCases[] = {
      "^the machine reset: #UD \\(invalid opcode\\) in protected mode at "
      "0020:[0-9A-F]{4}"},
     {"PG", kVcpi, Outcome::ServerFault, "clears PE or PG in protected mode"},
-    // The far call back.
+    // These faults are in the far call back to the server.
     {"CALL16", kVcpi, Outcome::ServerFault,
      "^the machine reset: #GP \\(general protection\\) in protected mode at "
      "0020:[0-9A-F]{4}: a 16-bit far call"},
@@ -208,7 +210,7 @@ const FaultCase kFaultCases[] = {
      "the frame's EIP 0x0001[0-9A-F]{4} is not a virtual-8086 value"},
     {"AX", kVcpi, Outcome::ServerFault, "AX=DE0Dh, not DE0Ch"},
     {"DS16", kVcpi, Outcome::ServerFault, "DS 0028h is not flat"},
-    // Before any VCPI call, and after the trips.
+    // These faults come before any VCPI call, or after the trips.
     {"ASKWIN", kWindows, Outcome::ServerFault,
      "asked a Windows DOS box for VCPI \\(INT 67h AX=DE00h"},
     {"NULLCALL", kNoEms, Outcome::Hang,

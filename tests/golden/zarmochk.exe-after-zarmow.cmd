@@ -1,5 +1,5 @@
 # The status tool after the initializer at boot and zarmow 5.5 on a
-# 100 MHz bus.
-zarmoini.com
-zarmow.exe 5.5
-zarmochk.exe
+# K6-2+ (128 KB of L2) with a 100 MHz bus.
+--l2 128 zarmoini.com
+--l2 128 zarmow.exe 5.5
+--l2 128 zarmochk.exe

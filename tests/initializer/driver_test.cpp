@@ -113,6 +113,61 @@ TEST_F(Driver, RefusesWithOneLineAndWritesNothing) {
     }
 }
 
+// "/?" anywhere on the DEVICE= line shows the usage, switches nothing on
+// and keeps no memory, whatever else the line holds.
+TEST_F(Driver, ShowsItsUsageForSlashQuestionAlone) {
+  for (const auto &f : kForms)
+    for (const char *arguments :
+         {" /?", " 0100 /?", " /?0100", " x/?", " /? /?"}) {
+      SCOPED_TRACE(std::string(f.name) + " '" + arguments + "'");
+      config_.DeviceForm = f.form;
+      config_.Power = k6emu::PowerState();
+      k6emu::Result r = LoadDriver("zarmoini.sys", arguments);
+      ExpectDroppedCleanly(r);
+      EXPECT_EQ(r.Stdout, "zarmoini: usage: DEVICE=ZARMOINI.SYS [base]\r\n");
+      EXPECT_TRUE(r.Trace.empty()) << Trace(r.Trace);
+      EXPECT_EQ(r.Power.Epmr, 0u);
+    }
+}
+
+// The end address DOS passes is the driver's memory, and it may end right
+// past the image: with no room for the variables there, not even for the
+// argument's copy, the driver writes nothing more. Wherever the end lies
+// beyond them, the argument is read as given.
+TEST_F(Driver, ReadsItsArgumentInTheMemoryItIsGivenOnly) {
+  uint16_t load = LoadDriver("zarmoini.sys", " 0100").Device.LoadSegment;
+  uint16_t image = (ReadFile(DistFile("zarmoini.sys")).size() + 15) / 16;
+  struct Case {
+    uint16_t paragraphs; // from the load segment to the end address
+    std::string arguments;
+    uint64_t epmr;
+    const char *line;
+  };
+  const char *noRoom = "zarmoini: VCPI: too little memory\r\n";
+  const Case cases[] = {
+      {image, " 0100", 0, noRoom},
+      {image, kLongest, 0, noRoom},
+      {uint16_t(image + 1), kLongest, 0, noRoom},
+      // Paragraph counts that leave every low byte in the room check.
+      {0x1025, " 0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
+      {0x1003, " 0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
+      {0x10FF, " 0100", 0x0101, "zarmoini: I/O block on at 0100\r\n"},
+      {0x1230, " 0200", 0x0201, "zarmoini: I/O block on at 0200\r\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << std::hex << c.paragraphs << " '" << c.arguments << "'");
+    config_.Fill = 0xA5;
+    config_.DeviceEnd = uint32_t(load + c.paragraphs) << 16;
+    config_.Power = k6emu::PowerState();
+    k6emu::Result r = LoadDriver("zarmoini.sys", c.arguments);
+    ExpectDroppedCleanly(r);
+    EXPECT_EQ(r.Stdout, c.line);
+    EXPECT_EQ(r.Power.Epmr, c.epmr);
+    EXPECT_EQ(r.Trace.size(), c.epmr ? 1u : 0u) << Trace(r.Trace);
+  }
+}
+
 // config.sys loads the driver, then EMM386: autoexec.bat and everything
 // after it run in virtual-8086 mode.
 TEST_F(Driver, BootWithEmm386MakesZarmowWork) {

@@ -38,7 +38,7 @@ TRun RunDos(const fs::path &folder, const TCase &test) {
   k6emu::Config config = Machine(folder, test);
   config.InputLines = test.Lines;
   config.BreakAtRead = test.BreakAtRead;
-  k6emu::Result result = k6emu::Run(config, kProgram, "");
+  k6emu::Result result = k6emu::Run(config, kProgram, test.Tail);
   EXPECT_EQ(result.Outcome, k6emu::Outcome::Exited) << result.Message;
   EXPECT_EQ(k6emu::FormatTrace(result.Trace), "") << "no port is touched";
   // DOS itself echoes the key before it calls the program's INT 23h.
@@ -69,7 +69,7 @@ TRun RunDosFromFile(const fs::path &folder, const TCase &test) {
   zarmo_test::WriteFile(folder / "answers.txt", answers);
   k6emu::Config config = Machine(folder, test);
   config.InputFile = (folder / "answers.txt").string();
-  k6emu::Result result = k6emu::Run(config, kProgram, "");
+  k6emu::Result result = k6emu::Run(config, kProgram, test.Tail);
   EXPECT_EQ(result.Outcome, k6emu::Outcome::Exited) << result.Message;
   return {result.ExitCode, result.Stdout};
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -45,6 +46,15 @@ void Limit(int resource, rlim_t value) {
 // for a full disk and for no free handle; SIGXFSZ is ignored so that a
 // write past the limit fails instead of killing the program.
 TRun RunLinux(const fs::path &folder, const TCase &test) {
+  // The tail's words, as a shell would pass them.
+  std::istringstream tail(test.Tail);
+  std::vector<std::string> words{ZARMPTCH_LINUX};
+  for (std::string word; tail >> word;)
+    words.push_back(word);
+  std::vector<char *> arguments;
+  for (std::string &word : words)
+    arguments.push_back(word.data());
+  arguments.push_back(nullptr);
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0)
     return {-1, "no pipe"};
@@ -62,7 +72,7 @@ TRun RunLinux(const fs::path &folder, const TCase &test) {
     }
     if (test.Limit == TLimit::NoHandle)
       Limit(RLIMIT_NOFILE, 3 + 4);
-    execl(ZARMPTCH_LINUX, ZARMPTCH_LINUX, (char *)nullptr);
+    execv(ZARMPTCH_LINUX, arguments.data());
     _exit(127);
   }
   close(in[0]);

@@ -383,6 +383,29 @@ std::vector<TCase> AllCases() {
   cases.push_back(StoppedAtQuestion("EndOfInputAtQuestion", {"", "z"}));
   cases.push_back(StoppedAtAddress("EndOfInputAtAddress", {"fff8"}));
 
+  // "/?" anywhere on the command line: the usage text alone, no dialogue,
+  // no log and no file, though the targets are there and a line is typed.
+  // Other words are passed over, as ever.
+  const std::string usage =
+      "zarmptch writes copies of zarmoini.com, zarmow.exe and zarmowin.exe\r\n"
+      "that use another I/O base. Usage: zarmptch, run in their folder\r\n";
+  const std::pair<const char *, const char *> asked[] = {
+      {"UsageAsked", " /?"},
+      {"UsageAskedInsideAWord", " x/?y"},
+      {"UsageAskedAfterAWord", " fff0 /?"}};
+  for (const auto &[name, tail] : asked) {
+    TCase c = AllFound(name, "0100", "0100", 0x100);
+    c.Tail = tail;
+    c.Screen = usage;
+    c.Log = std::nullopt;
+    for (auto &output : c.Outputs)
+      output.second = std::nullopt;
+    cases.push_back(c);
+  }
+  TCase words = AllFound("OtherWordsArePassedOver", "0100", "0100", 0x100);
+  words.Tail = " / ? 0100 ?/";
+  cases.push_back(words);
+
   TCase again =
       AllFound("SecondRunReplacesLogAndOutputs", "0100", "0100", 0x100);
   again.Files.push_back({"zarmptch.log", std::string(5000, 'L')});

@@ -28,6 +28,7 @@ enum class TLimit { None, DiskFull, NoHandle };
 struct TCase {
   std::string Name;
   std::vector<TFile> Files; // in the folder before the run
+  std::string Tail;         // the command line after the program's name
   std::vector<std::string> Lines;
   unsigned BreakAtRead = 0; // Ctrl-Break at this console read; 0: never
   TLimit Limit = TLimit::None;

@@ -38,6 +38,8 @@ const Placement kPlacements[] = {
     {"zarmo_in_a_64k_umb", "zarmo.exe", " 5.5", 0xC000, 0x1010, kAll, true},
     {"zarmo_report_in_a_64k_umb", "zarmo.exe", " =", 0xC000, 0x1010, kAll,
      true},
+    {"zarmochk_low", "zarmochk.exe", "", 0, 0, kAll, true},
+    {"zarmochk_in_a_64k_umb", "zarmochk.exe", "", 0xC000, 0x1010, kAll, true},
     // A driver has what lies below its end address, no more.
     {"sys_low", "zarmoini.sys", "", 0, 0, kAll, true},
     {"sys_in_a_umb", "zarmoini.sys", "", 0xC800, 0, 0xCC000000, true},
@@ -77,7 +79,7 @@ TEST_P(Placed, WorksAtLevel0OrSaysItCannot) {
   if (p.works) {
     ASSERT_EQ(int(r.Outcome), int(inReal.Outcome)) << r.Message;
     EXPECT_EQ(r.ExitCode, inReal.ExitCode);
-    EXPECT_EQ(r.Stdout, inReal.Stdout);
+    EXPECT_EQ(Comparable(r.Stdout), Comparable(inReal.Stdout));
     EXPECT_EQ(Values(r.Trace), Values(inReal.Trace));
     ExpectPrivilegedAtLevel0(r);
     return;

@@ -69,7 +69,8 @@ void PrintTo(const NmiCase &c, std::ostream *os) { *os << c.name << c.tail; }
 const NmiCase kNmiCases[] = {{"zarmow.exe", " 5.5", true},
                              {"zarmo.exe", " 5.5", false},
                              {"zarmoini.com", "", false},
-                             {"zarmoini.sys", "", false}};
+                             {"zarmoini.sys", "", false},
+                             {"zarmochk.exe", "", true}};
 
 class NmiAtLevel0 : public FreshRuns,
                     public ::testing::WithParamInterface<NmiCase> {
@@ -86,7 +87,7 @@ protected:
   void ExpectAsWithout(const k6emu::Result &without, const k6emu::Result &r) {
     ASSERT_EQ(int(r.Outcome), int(without.Outcome)) << r.Message;
     EXPECT_EQ(r.ExitCode, without.ExitCode);
-    EXPECT_EQ(r.Stdout, without.Stdout);
+    EXPECT_EQ(Comparable(r.Stdout), Comparable(without.Stdout));
     EXPECT_EQ(Values(r.Trace), Values(without.Trace));
     EXPECT_EQ(r.NmiTrip, 1u) << "the NMI never came";
     ExpectPrivilegedAtLevel0(r);

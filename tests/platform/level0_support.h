@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,15 +50,27 @@ inline std::string Values(std::vector<k6emu::Access> trace) {
   return Trace(trace);
 }
 
-// The register write and a control-port write that starts a transition are
-// the accesses that need level 0 and the guard.
-inline bool Privileged(const k6emu::Access &access) {
-  return access.Kind == k6emu::AccessKind::Wrmsr || access.Transition;
+// The output that two runs of one program in different modes or places
+// must share: the status tool's Mode line names the mode, and its core
+// clock is measured, so both are left out.
+inline std::string Comparable(const std::string &output) {
+  static const std::regex kMode("Mode: +[^\r]*\r\n");
+  static const std::regex kFigure("[0-9]+\\.[0-9] MHz");
+  return std::regex_replace(std::regex_replace(output, kMode, ""), kFigure,
+                            "# MHz");
 }
 
-// A run went to protected mode, and made every WRMSR and every transition
-// there, at level 0 with interrupts off, each transition with the cache
-// off and flushed.
+// The register's read and write and a control-port write that starts a
+// transition are the accesses that need level 0, the write that starts a
+// transition the guard too.
+inline bool Privileged(const k6emu::Access &access) {
+  return access.Kind == k6emu::AccessKind::Wrmsr ||
+         access.Kind == k6emu::AccessKind::Rdmsr || access.Transition;
+}
+
+// A run went to protected mode, and made every WRMSR, RDMSR and
+// transition there, at level 0 with interrupts off, each transition with the
+// cache off and flushed.
 inline void ExpectPrivilegedAtLevel0(const k6emu::Result &run) {
   EXPECT_GE(run.VcpiTrips, 1u) << "no switch to protected mode";
   for (const k6emu::Access &access : run.Trace) {

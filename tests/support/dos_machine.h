@@ -11,6 +11,7 @@
 
 #include "emu/machine.h"
 #include "tests/support/shipped.h"
+#include "tests/support/spawn.h"
 #include "tests/support/temp_dir.h"
 
 namespace zarmo_test {
@@ -38,6 +39,22 @@ protected:
   fs::path Install(const std::string &name) {
     fs::path target = drive_ / name;
     fs::copy_file(DistFile(name), target, fs::copy_options::overwrite_existing);
+    return target;
+  }
+
+  // Installs the copy of a shipped target that the Linux patch utility
+  // writes for the typed base, under the target's own name, as the user
+  // puts it in place.
+  fs::path InstallPatched(const std::string &name, const std::string &typed) {
+    TempDir folder;
+    fs::copy_file(DistFile(name), folder.path() / name);
+    ProgramRun run = RunProgram({DistFile("linux/zarmptch")},
+                                "y\n" + typed + "\n", folder.path());
+    EXPECT_EQ(run.status, 0) << "zarmptch answered y and " << typed;
+    std::string output = name.substr(0, name.size() - 1) + "_";
+    fs::path target = drive_ / name;
+    fs::copy_file(folder.path() / output, target,
+                  fs::copy_options::overwrite_existing);
     return target;
   }
 

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 
+#include "zarmo/shipped.h"
+
 namespace fake {
 
 TMachine Machine;
+uint16_t OutPortWord = ZARMO_CONTROL_PORT;
+uint16_t InPortWord = ZARMO_CONTROL_PORT;
 std::map<std::string, TFile> Files;
 std::string Screen;
 std::vector<uint8_t> Buffer(8192);
@@ -107,6 +111,8 @@ uint16_t DeleteMarker() {
 void WriteOut(const char *text, size_t length) {
   fake::Screen.append(text, length);
 }
+
+void Exit(int code) { throw fake::TExit{code}; }
 
 // The input is served in chunks of the test's size, so that a line may
 // arrive in pieces as from a keyboard or several at once as from a file.

@@ -29,6 +29,16 @@ struct TMachine {
 
 extern TMachine Machine;
 
+// platform::Exit throws this, so that a test sees the program's end.
+struct TExit {
+  int Code;
+};
+
+// These are the control port words of the program's file, the shipped port
+// unless a test patches them; platform.h reads the same two words.
+extern uint16_t OutPortWord __asm__("OutControlPortWord");
+extern uint16_t InPortWord __asm__("InControlPortWord");
+
 // A file of the current directory. Files are never dropped, only emptied,
 // so that their memory is reused from one fuzz input to the next.
 struct TFile {

@@ -158,6 +158,10 @@ TEST(ErrorText, IsTheMessageWithItsPeriod) {
       {{TErrorKind::InOut, 0}, "I/O error 0."},
       {{TErrorKind::InOut, 32}, "I/O error 32."},
       {{TErrorKind::InOut, 65535}, "I/O error 65535."},
+      {{TErrorKind::LowBase, 0x0020},
+       "The I/O base 0020 is below 0100; nothing changed."},
+      {{TErrorKind::LowBase, 0x00F0},
+       "The I/O base 00F0 is below 0100; nothing changed."},
   };
   for (const auto &c : cases) {
     char text[kErrorTextSize];

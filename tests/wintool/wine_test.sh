@@ -7,7 +7,7 @@
 #   wine_test.sh prefix WORK            a fresh Wine prefix in WORK/prefix
 #   wine_test.sh GROUP WORK EXE INSPECT one group of cases, on its own display
 #
-# GROUP is window, errors, go, arguments or moved. The environment gives the
+# GROUP is window, errors, go, arguments, moved or start. The environment gives the
 # shipped control port (CONTROL_PORT), the file offsets of its two words
 # (ZARMOWIN_PORT_WORDS), the marker file's name on drive C: (MARKER_NAME)
 # and the Linux zarmptch (ZARMPTCH).
@@ -34,7 +34,7 @@ marker=$drive_c/$MARKER_NAME
 port=$(printf '0x%x' $((CONTROL_PORT)))
 # Programs of these names run in Windows 98 mode, where Wine emulates the
 # port, so that their accesses can be traced.
-win98_names=(zarmo98.exe patched.exe moved.exe)
+win98_names=(zarmo98.exe patched.exe moved.exe lowbase.exe)
 
 make_prefix() {
   rm -rf "$WINEPREFIX" "$TMPDIR"
@@ -89,13 +89,19 @@ start_display() {
 }
 
 app=""
-# Ends the program, Wine's server and the X server, whatever state the group
-# left them in.
-stop_all() {
+# Ends the program that is still running, if any, with Wine's server.
+stop_program() {
   if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then
     kill "$app"
     wineserver -k
   fi
+  app=""
+}
+
+# Ends the program, Wine's server and the X server, whatever state the group
+# left them in.
+stop_all() {
+  stop_program
   wineserver -w
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
@@ -204,15 +210,21 @@ expect_window() { # enabled states, checked button ("" for none), gauge
   check "run $run: gauge $3, got $(gauge)" test "$(gauge)" = "$3"
 }
 
-# expect_box TITLE MESSAGE [shown]: the error box, then OK pressed. Unless
-# "shown", the box comes before the window is first shown.
+# expect_box TITLE MESSAGE [shown|information]: the error box, then OK
+# pressed. Unless "shown", the box comes before the window is first shown;
+# with "information" it is the box of the usage text, without the stop
+# icon.
 expect_box() {
   wait_for box || return
   check "run $run: box titled \"$1\"" grep -qx "window \"$1\" .*" <<<"$seen"
-  check "run $run: box says \"$2\"" grep -q "^Static \"$2\" " <<<"$seen"
+  check "run $run: box says \"$2\"" begins_a_line "Static \"$2\" "
   check "run $run: box has one button, OK" \
     test "$(grep -c '^Button' <<<"$seen")-$(grep -c '^Button "OK"' <<<"$seen")" = 1-1
-  check "run $run: box has a stop icon" has_stop_icon
+  if [ "${3:-}" = information ]; then
+    check "run $run: box has an icon, not the stop sign" other_icon
+  else
+    check "run $run: box has a stop icon" has_stop_icon
+  fi
   if [ "${3:-}" != shown ]; then
     check "run $run: the window is not shown before the box is closed" \
       bash -c "! wine '$inspect' form >/dev/null 2>&1"
@@ -238,6 +250,14 @@ has_stop_icon() {
     'r > 0.6 && g < 0.35 && b < 0.35 ? 1 : 0' -format '%[fx:mean*w*h]' info:)
   [ "${red%.*}" -ge 100 ]
 }
+
+# begins_a_line TEXT: a line of $seen starts with TEXT, taken literally.
+begins_a_line() {
+  awk -v text="$1" 'index($0, text) == 1 { found = 1 } END { exit !found }' \
+    <<<"$seen"
+}
+
+other_icon() { grep -q 'icon=1' <<<"$seen" && ! has_stop_icon; }
 
 port_accesses() { # the traced port accesses of this run, in order
   sed -n 's/.*INSTR_\(in\|out\)port \(0x[0-9a-f]*\) \([<>]\) \([0-9a-f]*\).*/\2\3\4/p' \
@@ -455,6 +475,50 @@ group_moved() {
   expect_window 11111111 7 7
   close_form
   expect_accesses "0x108<ffffffff 0x108>0000126a"
+}
+
+# expect_end CODE: the program ends by itself once its box is closed.
+expect_end() {
+  for _ in $(seq 100); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app" 2>/dev/null; then
+    check "run $run ends after its box" false
+    stop_program
+    return
+  fi
+  wait "$app"
+  check "run $run exits with code $1" test $? -eq "$1"
+  app=""
+}
+
+# Before its window: "/?" shows the usage and ends, and a copy that
+# zarmptch moved below 0100h refuses with its base and error level 5. With
+# no marker file the start-up read would come first; neither run touches a
+# port.
+group_start() {
+  local win98 folder=$logs/patch base
+  win98=$(copy_as zarmo98.exe)
+  rm -f "$marker"
+  for arguments in "/?" "6 5.5 /?"; do
+    eval "launch \"\$win98\" $arguments"
+    expect_box zarmo98 "Usage: zarmowin [limit [multiplier]]. The choices above the limit are disabled; the multiplier is set when the window opens." information
+    expect_end 0
+    expect_accesses ""
+  done
+  mkdir -p "$folder"
+  cp "$exe" "$folder/zarmowin.exe"
+  for base in 0000 0020 00F0; do
+    (cd "$folder" && printf 'y\n%s\n' $base | "$ZARMPTCH" >/dev/null)
+    check "zarmptch writes zarmowin.ex_ for $base" test $? -eq 0
+    cp "$folder/zarmowin.ex_" "$logs/lowbase.exe"
+    launch "$logs/lowbase.exe" 6 5.5
+    expect_box lowbase "The I/O base $base is below 0100; nothing changed."
+    expect_end 5
+    expect_accesses ""
+    check "run $run leaves no marker file" bash -c "! [ -e '$marker' ]"
+  done
 }
 
 start_display

@@ -1,0 +1,63 @@
+#include "checker/verdict.h"
+
+#include "checker/line.h"
+#include "checker/processor.h"
+
+// Tells whether the block is on: by the register where it was read, and
+// elsewhere by the control port answering at the files' base.
+static bool BlockOn(const TStatus &status) {
+  return status.EpmrRead ? status.Epmr & 1 : status.Port != kNothingAnswers;
+}
+
+// Writes the verdict and returns its exit code. The first cause that holds
+// decides, in the order a user mends them: the processor, the files'
+// bases, the block, the files' presence.
+Verdict ReportVerdict(const TStatus &status) {
+  const TFiles &files = status.Files;
+  if (!status.K6) {
+    Say(VERDICT TEXT ": the tools change nothing here" CRLF, kNotK6);
+    return kNoK6;
+  }
+  if (files.HasLowBase) {
+    Say(VERDICT "the tools refuse a base below " HEX4 ": patch again with" CRLF
+                "\tZARMPTCH, with a base of " HEX4 " or above, and reboot" CRLF,
+        kLowestIoBase, kLowestIoBase);
+    return kRepatch;
+  }
+  bool elsewhere = status.EpmrRead && (status.Epmr & 1) && files.Found &&
+                   files.Reference != (status.Epmr & 0xFFF0);
+  if (!files.Agree || elsewhere) {
+    Say(MISMATCH TEXT CRLF VERDICT "bases disagree: patch all three "
+                                   "files alike with ZARMPTCH" CRLF
+                                   "\tand reboot" CRLF,
+        files.Agree ? "the files' base is not the block's"
+                    : "the files' bases differ");
+    return kRepatch;
+  }
+  if (!BlockOn(status)) {
+    if (status.EpmrRead)
+      Say(VERDICT "block off: ZARMOINI did not run at boot, or ZARMO ran "
+                  "since" CRLF);
+    else
+      // Without the register, nothing answering here may also mean the
+      // block is on at another base, which only ZARMOINI.SYS's argument
+      // can have chosen.
+      Say(VERDICT
+          "block off at " HEX4 ": " TEXT "," CRLF
+          "\tor ZARMOINI.SYS was loaded with another base than the files'" CRLF,
+          status.PortBase,
+          status.Mode == platform::Mode::Windows
+              ? "ZARMOINI did not run at boot"
+              : "no ZARMOINI.SYS above the memory manager");
+    return kBlockOff;
+  }
+  if (!files.Found) {
+    Say(VERDICT "the block is on at " HEX4 ", but none of the files was "
+                "found" CRLF
+                "\tto check against it: keep ZARMOCHK.EXE beside them" CRLF,
+        status.PortBase);
+    return kNoFiles;
+  }
+  Say(VERDICT "ready: the block is on at the files' base" CRLF);
+  return kReady;
+}

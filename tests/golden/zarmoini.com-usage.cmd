@@ -1,0 +1,2 @@
+# The initializer shows its usage for /? and does nothing else.
+zarmoini.com /?

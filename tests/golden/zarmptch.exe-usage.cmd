@@ -1,0 +1,2 @@
+# The patch utility shows its usage for /? and asks nothing.
+zarmptch.exe /?
