@@ -41,6 +41,7 @@ struct TStatus {
   uint32_t Port;
   bool MarkerAbsent;
   TFiles Files;
+  bool BootStartsZarmoini; // A boot file starts ZARMOINI.COM or .SYS.
 };
 
 // A report finds what its line shows, keeps it in the status and writes

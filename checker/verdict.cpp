@@ -36,8 +36,14 @@ Verdict ReportVerdict(const TStatus &status) {
   }
   if (!BlockOn(status)) {
     if (status.EpmrRead)
-      Say(VERDICT "block off: ZARMOINI did not run at boot, or ZARMO ran "
-                  "since" CRLF);
+      // The Boot line tells a ZARMOINI that is missing from the boot files
+      // from one that is there and failed.
+      Say(VERDICT "block off: ZARMOINI " TEXT CRLF "\t" TEXT CRLF,
+          status.BootStartsZarmoini
+              ? "is in the boot files but failed at boot,"
+              : "did not run at boot: no boot file starts it;",
+          status.BootStartsZarmoini ? "or ZARMO ran since"
+                                    : "ZARMOSET /I puts it in");
     else
       // Without the register, nothing answering here may also mean the
       // block is on at another base, which only ZARMOINI.SYS's argument
