@@ -37,7 +37,7 @@ static void ReportFile(bool first, const char *path, bool exists, uint16_t line,
 }
 
 // Writes the Boot line and notes for the verdict whether the boot files
-// start ZARMOINI at all.
+// start either ZARMOINI.
 void ReportBoot(TStatus *status) {
   platform::TDosVersion version = platform::DosVersion();
   boot::ReadBootFiles(platform::BootDrive(),
@@ -46,11 +46,10 @@ void ReportBoot(TStatus *status) {
   const boot::TConfig &config = sBoot.Config;
   ReportFile(true, config.Path, sBoot.ConfigExists, config.SysLine,
              "ZARMOINI.SYS");
-  bool started = config.SysLine;
+  status->BootLoadsSys = config.SysLine;
   for (uint8_t i = 0; i < config.StartupCount; ++i) {
     ReportFile(false, config.Startups[i].Path, sBoot.StartupExists[i],
                sBoot.ComLine[i], "ZARMOINI.COM");
-    started = started || sBoot.ComLine[i];
+    status->BootStartsCom = status->BootStartsCom || sBoot.ComLine[i];
   }
-  status->BootStartsZarmoini = started;
 }

@@ -41,7 +41,8 @@ struct TStatus {
   uint32_t Port;
   bool MarkerAbsent;
   TFiles Files;
-  bool BootStartsZarmoini; // A boot file starts ZARMOINI.COM or .SYS.
+  bool BootLoadsSys;  // The configuration file loads ZARMOINI.SYS.
+  bool BootStartsCom; // A start-up file starts ZARMOINI.COM.
 };
 
 // A report finds what its line shows, keeps it in the status and writes
