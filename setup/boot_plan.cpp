@@ -7,7 +7,8 @@ namespace {
 // Whether a driver's options hold this word, ignoring case.
 bool HasOption(TSpan options, const char *option) {
   for (;;) {
-    TSpan word = TakeWord(&options);
+    TSpan word;
+    TakeWord(&options, &word);
     if (!word.Length)
       return false;
     if (IsWord(word, option))
@@ -75,8 +76,9 @@ void ReadBatch(const TText &text, TBatch *batch) {
     }
   if (FirstLine(text, &line)) {
     TSpan rest = SpanOf(text, line);
-    TSpan echo = TakeWord(&rest);
-    TSpan off = TakeWord(&rest);
+    TSpan echo, off;
+    TakeWord(&rest, &echo);
+    TakeWord(&rest, &off);
     SkipBlanks(&rest);
     if (IsWord(echo, "@ECHO") && IsWord(off, "OFF") && !rest.Length)
       batch->InsertAt = line.Next;

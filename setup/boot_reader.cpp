@@ -11,10 +11,11 @@ constexpr uint8_t kMaxChoices = 16;
 TSpan CommandOf(TSpan line) {
   SkipBlanks(&line);
   TakeChar(&line, '@');
-  TSpan word = TakeWord(&line);
+  TSpan word;
+  TakeWord(&line, &word);
   if (IsWord(word, "LH") || IsWord(word, "LOADHIGH"))
     do
-      word = TakeWord(&line);
+      TakeWord(&line, &word);
     while (word.Length && *word.Text == '/');
   return word;
 }
@@ -65,7 +66,8 @@ void ReadBlocks(const TText &text, TConfig *config, TBlocks *blocks,
       }
       if (block == kMaxBlocks)
         continue;
-      TSpan target = TakeWord(&s.Value, ",");
+      TSpan target;
+      TakeWord(&s.Value, &target, ",");
       bool menu = round == 0 && IsWord(blocks->Names[block], "MENU");
       if (menu && IsWord(s.Name, "MENUITEM")) {
         uint8_t item = BlockOf(blocks, target);
@@ -92,7 +94,8 @@ TDoubt StartupOf(TSpan shell, char drive, char *path) {
   static const char kAutoexec[] = "\\AUTOEXEC.BAT";
   TSpan file = {kAutoexec, sizeof kAutoexec - 1};
   while (shell.Text) {
-    TSpan word = TakeWord(&shell);
+    TSpan word;
+    TakeWord(&shell, &word);
     if (!word.Length)
       return TDoubt::NoStartup;
     if (IsWord({word.Text, 2}, "/P") &&
@@ -172,11 +175,11 @@ void Parse(const TSpan &line, TStatement *s) {
   }
   if (TakeChar(rest, '[')) {
     s->Header = true;
-    s->Name = TakeWord(rest, "]");
+    TakeWord(rest, &s->Name, "]");
     *rest = {};
     return;
   }
-  s->Name = TakeWord(rest, "=?");
+  TakeWord(rest, &s->Name, "=?");
   SkipBlanks(rest);
   if (TakeChar(rest, '?'))
     SkipBlanks(rest);
@@ -192,7 +195,8 @@ TSpan DriverOf(const TStatement &s, TSpan *options) {
     SkipBlanks(options);
     if (TakeChar(options, '='))
       continue;
-    TSpan word = TakeWord(options, "=");
+    TSpan word;
+    TakeWord(options, &word, "=");
     if (!word.Length || *word.Text != '/')
       return word;
   }

@@ -90,12 +90,12 @@ void SkipBlanks(TSpan *span) {
     Drop(span, 1);
 }
 
-TSpan TakeWord(TSpan *span, const char *stops) {
+void TakeWord(TSpan *span, TSpan *word, const char *stops) {
   SkipBlanks(span);
-  const char *start = span->Text;
+  word->Text = span->Text;
   while (span->Length && !IsBlank(*span->Text) && !IsStop(*span->Text, stops))
     Drop(span, 1);
-  return {start, (uint16_t)(span->Text - start)};
+  word->Length = (uint16_t)(span->Text - word->Text);
 }
 
 bool SameText(const TSpan &a, const TSpan &b) {

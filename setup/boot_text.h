@@ -51,9 +51,10 @@ void Drop(TSpan *span, uint16_t count);
 bool TakeChar(TSpan *span, char c);
 // Drops blanks and tabs at the front.
 void SkipBlanks(TSpan *span);
-// The first word, up to a blank, a tab or any of the stops; span then
-// holds the rest.
-TSpan TakeWord(TSpan *span, const char *stops = "");
+// The first word, up to a blank, a tab or any of the stops, into word;
+// span then holds the rest. The word is written in place, as a span
+// returned by value costs 16-bit code a copy at every call.
+void TakeWord(TSpan *span, TSpan *word, const char *stops = "");
 // Whether the span is the word, ignoring case; the word is upper case.
 bool IsWord(const TSpan &span, const char *word);
 // The file name after the last \ or : of a path.

@@ -62,8 +62,9 @@ bool ReadMultiplier(const TSpan &word) {
 // False for anything it does not know, which shows the usage text.
 bool ReadOptions(const char *tail, size_t length, bool *usage) {
   TSpan rest = {tail, (uint16_t)length};
-  for (TSpan word = boot::TakeWord(&rest); word.Length;
-       word = boot::TakeWord(&rest)) {
+  TSpan word;
+  for (boot::TakeWord(&rest, &word); word.Length;
+       boot::TakeWord(&rest, &word)) {
     if (boot::IsWord(word, "/?"))
       *usage = true;
     else if (boot::IsWord(word, "/I"))
