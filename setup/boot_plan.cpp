@@ -32,8 +32,9 @@ bool IsManager(const TSpan &name, bool *needsNoEms) {
 // and whether its options switch VCPI off.
 void NoteManager(TConfig *config, const TLine &line, const TStatement &s,
                  TChoices choices) {
-  TSpan options;
-  TSpan name = BaseName(DriverOf(s, &options));
+  TSpan driver, options, name;
+  DriverOf(s, &driver, &options);
+  BaseName(driver, &name);
   bool needsNoEms;
   if (!IsManager(name, &needsNoEms) || config->ManagerCount == kMaxManagers)
     return;

@@ -8,16 +8,14 @@ constexpr uint8_t kMaxBlocks = 16;
 constexpr uint8_t kMaxChoices = 16;
 
 // The program a batch line starts, past "@" and LOADHIGH with its options.
-TSpan CommandOf(TSpan line) {
+void CommandOf(TSpan line, TSpan *command) {
   SkipBlanks(&line);
   TakeChar(&line, '@');
-  TSpan word;
-  TakeWord(&line, &word);
-  if (IsWord(word, "LH") || IsWord(word, "LOADHIGH"))
+  TakeWord(&line, command);
+  if (IsWord(*command, "LH") || IsWord(*command, "LOADHIGH"))
     do
-      TakeWord(&line, &word);
-    while (word.Length && *word.Text == '/');
-  return word;
+      TakeWord(&line, command);
+    while (command->Length && *command->Text == '/');
 }
 
 // Passes a doubt on to the planner, where it listens.
@@ -187,18 +185,18 @@ void Parse(const TSpan &line, TStatement *s) {
   SkipBlanks(rest);
 }
 
-TSpan DriverOf(const TStatement &s, TSpan *options) {
+void DriverOf(const TStatement &s, TSpan *driver, TSpan *options) {
   *options = s.Value;
+  *driver = {options->Text, 0};
   if (!IsWord(s.Name, "DEVICE") && !IsWord(s.Name, "DEVICEHIGH"))
-    return {options->Text, 0};
+    return;
   for (;;) {
     SkipBlanks(options);
     if (TakeChar(options, '='))
       continue;
-    TSpan word;
-    TakeWord(options, &word, "=");
-    if (!word.Length || *word.Text != '/')
-      return word;
+    TakeWord(options, driver, "=");
+    if (!driver->Length || *driver->Text != '/')
+      return;
   }
 }
 
@@ -251,8 +249,9 @@ void ReadStartupFiles(const TText &text, char drive, TKernel kernel,
           shells[c] = s.Value;
           shellLines[c] = line.Number;
         }
-    TSpan options;
-    if (!config->SysLine && HasStem(DriverOf(s, &options), "zarmoini.sys"))
+    TSpan driver, options;
+    DriverOf(s, &driver, &options);
+    if (!config->SysLine && HasStem(driver, "zarmoini.sys"))
       config->SysLine = line.Number;
     if (hooks)
       hooks->Statement(config, line, s, choices);
@@ -264,18 +263,25 @@ void ReadStartupFiles(const TText &text, char drive, TKernel kernel,
 
 uint16_t ComLineOf(const TText &text) {
   TLine line;
-  for (bool more = FirstLine(text, &line); more; more = NextLine(text, &line))
-    if (HasStem(CommandOf(SpanOf(text, line)), "zarmoini.com"))
+  for (bool more = FirstLine(text, &line); more; more = NextLine(text, &line)) {
+    TSpan command;
+    CommandOf(SpanOf(text, line), &command);
+    if (HasStem(command, "zarmoini.com"))
       return line.Number;
+  }
   return 0;
 }
 
 bool IsSuiteLine(const TSpan &line, bool config) {
-  TStatement s;
-  TSpan options;
-  if (config)
+  TSpan program, options;
+  if (config) {
+    TStatement s;
     Parse(line, &s);
-  return IsSuiteProgram(config ? DriverOf(s, &options) : CommandOf(line));
+    DriverOf(s, &program, &options);
+  } else {
+    CommandOf(line, &program);
+  }
+  return IsSuiteProgram(program);
 }
 
 void ReadBootFiles(char drive, TKernel kernel, TReadFile read, char *buffer,

@@ -71,8 +71,9 @@ struct TStatement {
 void Parse(const TSpan &line, TStatement *statement);
 
 // The driver a DEVICE= or DEVICEHIGH= line loads, past DEVICEHIGH's own
-// options; options then holds the driver's. Empty for any other line.
-TSpan DriverOf(const TStatement &statement, TSpan *options);
+// options, into driver; options then holds the driver's. Empty for any
+// other line.
+void DriverOf(const TStatement &statement, TSpan *driver, TSpan *options);
 
 // The configuration file the kernel reads: FreeDOS's own FDCONFIG.SYS
 // where it exists, CONFIG.SYS otherwise and for every other kernel.

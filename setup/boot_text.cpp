@@ -109,19 +109,19 @@ bool IsWord(const TSpan &span, const char *word) {
   return SameText(span, {word, length});
 }
 
-TSpan BaseName(const TSpan &path) {
-  TSpan base = path;
+void BaseName(const TSpan &path, TSpan *base) {
+  *base = path;
   for (const char *c = path.Text; c < path.Text + path.Length; ++c)
     if (*c == '\\' || *c == ':')
-      base = {c + 1, (uint16_t)(path.Text + path.Length - c - 1)};
-  return base;
+      *base = {c + 1, (uint16_t)(path.Text + path.Length - c - 1)};
 }
 
 // The stem is the base name up to its extension. The comparison stops at
 // the first character that differs, so it never reads past the file's
 // dot, which no stem holds.
 bool HasStem(const TSpan &path, const char *file) {
-  TSpan base = BaseName(path);
+  TSpan base;
+  BaseName(path, &base);
   uint16_t stem = 0;
   while (stem < base.Length && base.Text[stem] != '.')
     ++stem;

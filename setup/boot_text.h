@@ -57,8 +57,8 @@ void SkipBlanks(TSpan *span);
 void TakeWord(TSpan *span, TSpan *word, const char *stops = "");
 // Whether the span is the word, ignoring case; the word is upper case.
 bool IsWord(const TSpan &span, const char *word);
-// The file name after the last \ or : of a path.
-TSpan BaseName(const TSpan &path);
+// The file name after the last \ or : of a path, into base.
+void BaseName(const TSpan &path, TSpan *base);
 
 // Whether two spans hold the same text, ignoring case.
 bool SameText(const TSpan &a, const TSpan &b);

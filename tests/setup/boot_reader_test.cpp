@@ -52,6 +52,10 @@ const ConfigCase kConfigCases[] = {
      "/p\r\nDEVICEHIGH /L:1 =C:\\DOS\\EMM386.EXE noems NOVCPI\r\n",
      "menu 0001; C:\\AUTOEXEC.BAT 0001; 3 '' EMM386.EXE FFFF novcpi; sys 0; "
      "doubt 0 at 0"},
+    // The driver is the first word after every "=", which DOS skips.
+    {"EqualsTwice", kMsDos, "DEVICE = = C:\\DOS\\EMM386.EXE NOEMS NOVCPI\r\n",
+     "menu 0001; C:\\AUTOEXEC.BAT 0001; 1 '' EMM386.EXE FFFF novcpi; sys 0; "
+     "doubt 0 at 0"},
     // MS-DOS 6's EMM386 keeps VCPI with NOVCPI alone; JEMM drops it.
     {"NovcpiWithoutNoems", kMsDos,
      "DEVICE=C:\\DOS\\EMM386.EXE RAM NOVCPI\nDEVICE=C:\\JEMM386.EXE NOVCPI\n",
