@@ -28,12 +28,12 @@ static bool ReadWhole(const char *path, char *buffer, uint16_t capacity,
 static void ReportFile(bool first, const char *path, bool exists, uint16_t line,
                        const char *program) {
   Say(first ? BOOT : "\t");
-  if (!exists)
-    Say(TEXT ": missing" CRLF, path);
-  else if (line)
-    Say(TEXT ": " TEXT " at line " DECIMAL CRLF, path, program, line);
-  else
-    Say(TEXT ": no " TEXT CRLF, path, program);
+  // Each format takes the arguments it names, in this order, and leaves
+  // the rest.
+  Say(!exists ? TEXT ": missing" CRLF
+      : line  ? TEXT ": " TEXT " at line " DECIMAL CRLF
+              : TEXT ": no " TEXT CRLF,
+      path, program, line);
 }
 
 // Writes the Boot line and notes for the verdict whether the boot files

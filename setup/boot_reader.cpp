@@ -163,13 +163,12 @@ void Parse(const TSpan &line, TStatement *s) {
   *rest = line;
   SkipBlanks(rest);
   TakeChar(rest, '!');
-  uint16_t digits = 0;
-  while (digits < rest->Length && rest->Text[digits] >= '0' &&
-         rest->Text[digits] <= '9')
-    ++digits;
-  if (digits < rest->Length && rest->Text[digits] == '?') {
-    s->Prefix = {rest->Text, (uint16_t)(digits + 1)};
-    Drop(rest, (uint16_t)(digits + 1));
+  const char *c = rest->Text, *end = c + rest->Length;
+  while (c < end && *c >= '0' && *c <= '9')
+    ++c;
+  if (c < end && *c == '?') {
+    s->Prefix = {rest->Text, (uint16_t)(c + 1 - rest->Text)};
+    Drop(rest, s->Prefix.Length);
   }
   if (TakeChar(rest, '[')) {
     s->Header = true;
