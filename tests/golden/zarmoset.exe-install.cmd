@@ -1,6 +1,6 @@
-# /I 5.5 on MS-DOS 6.22 with EMM386 NOEMS NOVCPI in CONFIG.SYS: the
-# manual's sample.
+# /I 5.5 on MS-DOS 6.22 booted with EMM386 NOEMS NOVCPI from its CONFIG.SYS:
+# the manual's sample.
 ! mkdir ZARMO && mv zarmoset.exe zarmoini.com ZARMO/
 ! printf 'DEVICE=C:\\DOS\\HIMEM.SYS\r\nDEVICE=C:\\DOS\\EMM386.EXE NOEMS NOVCPI\r\n' >CONFIG.SYS
 ! printf '@ECHO OFF\r\nPROMPT $P$G\r\n' >AUTOEXEC.BAT
-ZARMO/zarmoset.exe /I 5.5
+--v86 ZARMO/zarmoset.exe /I 5.5
