@@ -63,21 +63,36 @@ bool ReadMultiplier(const TSpan &word) {
 bool ReadOptions(const char *tail, size_t length, bool *usage) {
   TSpan rest = {tail, (uint16_t)length};
   TSpan word;
+  // The switches are looked up in one table, as a test for each costs
+  // more code than the loop.
+  static const char kSwitches[][3] = {"/?", "/I", "/U", "/R", "/F"};
   for (boot::TakeWord(&rest, &word); word.Length;
        boot::TakeWord(&rest, &word)) {
-    if (boot::IsWord(word, "/?"))
+    uint8_t k = 0;
+    while (k < sizeof kSwitches / sizeof *kSwitches &&
+           !boot::IsWord(word, kSwitches[k]))
+      ++k;
+    switch (k) {
+    case 0:
       *usage = true;
-    else if (boot::IsWord(word, "/I"))
+      break;
+    case 1:
       Options.Mode = TMode::Install;
-    else if (boot::IsWord(word, "/U"))
+      break;
+    case 2:
       Options.Mode = TMode::Uninstall;
-    else if (boot::IsWord(word, "/R"))
+      break;
+    case 3:
       Options.ReadOnly = true;
-    else if (boot::IsWord(word, "/F"))
+      break;
+    case 4:
       Options.Force = true;
-    else if (Options.Mode != TMode::Install || Options.Multiplier ||
-             !ReadMultiplier(word))
-      return false;
+      break;
+    default:
+      if (Options.Mode != TMode::Install || Options.Multiplier ||
+          !ReadMultiplier(word))
+        return false;
+    }
   }
   return !(Options.Multiplier && Options.Mode != TMode::Install);
 }
