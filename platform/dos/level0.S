@@ -75,7 +75,8 @@
 /* Level0BuildTables looks for room first, then builds the GDT and the IDT
    and the two pages in memory the program owns, and asks for the server's
    interface and the tables' linear addresses. It returns ZF set when done,
-   and clear when the server refused. */
+   and clear when the server refused. It takes the place of mode.S's
+   stand-in, which a program that never switches gets instead. */
 Level0BuildTables:
         /* AX: the paragraphs from DS to the end of the memory, CX the
            bytes needed below it. A driver has no more than that. A

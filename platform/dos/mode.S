@@ -28,6 +28,8 @@
         .section .text.mode,"ax",@progbits
         .globl  _ZN8platform16CanRunPrivilegedEv, Level0State
 
+/* CanRunPrivileged finds the mode on its first call, and tells on every
+   call whether that mode reaches level 0. */
 _ZN8platform16CanRunPrivilegedEv:
         cmpb    $0, Level0State
         jne     9f
