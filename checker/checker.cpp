@@ -1,6 +1,7 @@
 #include "checker/checker.h"
 
 #include "checker/block.h"
+#include "checker/boot.h"
 #include "checker/clock.h"
 #include "checker/files.h"
 #include "checker/line.h"
@@ -11,7 +12,7 @@
 // before it found; a new line is one more routine here.
 static const TReport kLines[] = {ReportProcessor, ReportMode,   ReportBlock,
                                  ReportPort,      ReportMarker, ReportClock,
-                                 ReportFiles};
+                                 ReportFiles,     ReportBoot};
 
 static TStatus sStatus;
 

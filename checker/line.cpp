@@ -40,7 +40,8 @@ void PutDigits(uint32_t value, uint8_t radix, uint8_t digits) {
 // The labels are kept once, in the order of line.h's codes, each ended by
 // a NUL, since most are written by several formats.
 const char kLabels[] = "Processor:\0Mode:\0I/O block:\0Control port:\0"
-                       "Marker file:\0Core clock:\0Files:\0Mismatch:\0Verdict:";
+                       "Marker file:\0Core clock:\0Files:\0Boot:\0Mismatch:\0"
+                       "Verdict:";
 
 // Writes a string up to its NUL.
 void PutText(const char *text) {

@@ -26,8 +26,9 @@
 #define MARKER "\x14"
 #define CLOCK "\x15"
 #define FILES "\x16"
-#define MISMATCH "\x17"
-#define VERDICT "\x18"
+#define BOOT "\x17"
+#define MISMATCH "\x18"
+#define VERDICT "\x19"
 
 // Writes one call's text, at most 160 characters, with one DOS write.
 void Say(const char *format, ...);

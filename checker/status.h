@@ -41,6 +41,8 @@ struct TStatus {
   uint32_t Port;
   bool MarkerAbsent;
   TFiles Files;
+  bool BootLoadsSys;  // The configuration file loads ZARMOINI.SYS.
+  bool BootStartsCom; // A start-up file starts ZARMOINI.COM.
 };
 
 // A report finds what its line shows, keeps it in the status and writes

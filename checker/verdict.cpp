@@ -9,6 +9,17 @@ static bool BlockOn(const TStatus &status) {
   return status.EpmrRead ? status.Epmr & 1 : status.Port != kNothingAnswers;
 }
 
+// Names the first cause of a block that is off where the register could
+// not be read. In a Windows DOS box ZARMOINI ran before Windows or not at
+// all; under a manager without VCPI only ZARMOINI.SYS, loaded before it,
+// can have switched the block on.
+static const char *OffWithoutRegister(const TStatus &status, bool started) {
+  if (status.Mode == platform::Mode::Windows)
+    return started ? "ZARMOINI failed at boot" : "ZARMOINI did not run at boot";
+  return status.BootLoadsSys ? "ZARMOINI.SYS failed at boot"
+                             : "no ZARMOINI.SYS above the memory manager";
+}
+
 // Writes the verdict and returns its exit code. The first cause that holds
 // decides, in the order a user mends them: the processor, the files'
 // bases, the block, the files' presence.
@@ -35,9 +46,14 @@ Verdict ReportVerdict(const TStatus &status) {
     return kRepatch;
   }
   if (!BlockOn(status)) {
+    // The boot files tell a ZARMOINI that is missing from them from one
+    // that is there and failed.
+    bool started = status.BootLoadsSys || status.BootStartsCom;
     if (status.EpmrRead)
-      Say(VERDICT "block off: ZARMOINI did not run at boot, or ZARMO ran "
-                  "since" CRLF);
+      Say(VERDICT "block off: ZARMOINI " TEXT CRLF "\t" TEXT CRLF,
+          started ? "is in the boot files but failed at boot,"
+                  : "did not run at boot: no boot file starts it;",
+          started ? "or ZARMO ran since" : "ZARMOSET /I puts it in");
     else
       // Without the register, nothing answering here may also mean the
       // block is on at another base, which only ZARMOINI.SYS's argument
@@ -45,10 +61,7 @@ Verdict ReportVerdict(const TStatus &status) {
       Say(VERDICT
           "block off at " HEX4 ": " TEXT "," CRLF
           "\tor ZARMOINI.SYS was loaded with another base than the files'" CRLF,
-          status.PortBase,
-          status.Mode == platform::Mode::Windows
-              ? "ZARMOINI did not run at boot"
-              : "no ZARMOINI.SYS above the memory manager");
+          status.PortBase, OffWithoutRegister(status, started));
     return kBlockOff;
   }
   if (!files.Found) {

@@ -7,7 +7,7 @@
 
 #include "fuzz/finding.h"
 #include "setup/boot_edit.h"
-#include "setup/boot_reader.h"
+#include "setup/boot_plan.h"
 
 namespace {
 

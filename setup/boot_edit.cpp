@@ -8,11 +8,13 @@ namespace {
 
 // Adds bytes to the new text as far as they fit; the rest marks overflow.
 void Put(TOutput *out, const char *bytes, uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i)
-    if (out->Length < out->Capacity)
-      out->Bytes[out->Length++] = bytes[i];
-    else
-      out->Overflow = true;
+  uint16_t room = (uint16_t)(out->Capacity - out->Length);
+  if (count > room) {
+    out->Overflow = true;
+    count = room;
+  }
+  __builtin_memcpy(out->Bytes + out->Length, bytes, count);
+  out->Length = (uint16_t)(out->Length + count);
 }
 
 // Records a line added or removed for the plan, as far as there is room.

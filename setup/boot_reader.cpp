@@ -1,7 +1,5 @@
 #include "setup/boot_reader.h"
 
-#include "zarmo/shipped.h"
-
 namespace boot {
 
 namespace {
@@ -9,109 +7,22 @@ namespace {
 constexpr uint8_t kMaxBlocks = 16;
 constexpr uint8_t kMaxChoices = 16;
 
-// A configuration line taken apart: FreeDOS's prefix, the name before the
-// "=" (a block's name for a [NAME] line) and the value after it.
-struct TStatement {
-  TSpan Prefix, Name, Value;
-  bool Header;
-};
-
-// The span past its first count characters.
-TSpan Skip(const TSpan &span, uint16_t count) {
-  return {span.Text + count, (uint16_t)(span.Length - count)};
-}
-
-// Whether the span's first character is c.
-bool StartsWith(const TSpan &span, char c) {
-  return span.Length && *span.Text == c;
-}
-
-// Takes a line apart; "!" and FreeDOS's "?" after the name (which asks at
-// boot) change nothing of what the line does when it runs.
-TStatement Parse(const TSpan &line) {
-  TStatement s = {};
-  TSpan rest = SkipBlanks(line);
-  if (StartsWith(rest, '!'))
-    rest = Skip(rest, 1);
-  uint16_t digits = 0;
-  while (digits < rest.Length && rest.Text[digits] >= '0' &&
-         rest.Text[digits] <= '9')
-    ++digits;
-  if (digits < rest.Length && rest.Text[digits] == '?') {
-    s.Prefix = {rest.Text, (uint16_t)(digits + 1)};
-    rest = Skip(rest, digits + 1);
-  }
-  if (StartsWith(rest, '[')) {
-    rest = Skip(rest, 1);
-    s.Header = true;
-    s.Name = TakeWord(&rest, "]");
-    return s;
-  }
-  s.Name = TakeWord(&rest, "=?");
-  rest = SkipBlanks(rest);
-  if (StartsWith(rest, '?'))
-    rest = SkipBlanks(Skip(rest, 1));
-  if (StartsWith(rest, '='))
-    rest = Skip(rest, 1);
-  s.Value = SkipBlanks(rest);
-  return s;
-}
-
-// The driver a DEVICE= or DEVICEHIGH= line loads, past DEVICEHIGH's own
-// options; options then holds the driver's. Empty for any other line.
-TSpan DriverOf(const TStatement &s, TSpan *options) {
-  TSpan rest = s.Value;
-  if (!IsWord(s.Name, "DEVICE") && !IsWord(s.Name, "DEVICEHIGH"))
-    return {rest.Text, 0};
-  for (;;) {
-    rest = SkipBlanks(rest);
-    if (StartsWith(rest, '=')) {
-      rest = Skip(rest, 1);
-      continue;
-    }
-    TSpan word = TakeWord(&rest, "=");
-    if (!StartsWith(word, '/')) {
-      *options = rest;
-      return word;
-    }
-  }
-}
-
 // The program a batch line starts, past "@" and LOADHIGH with its options.
-TSpan CommandOf(const TSpan &line) {
-  TSpan rest = SkipBlanks(line);
-  if (StartsWith(rest, '@'))
-    rest = Skip(rest, 1);
-  TSpan word = TakeWord(&rest);
-  if (IsWord(word, "LH") || IsWord(word, "LOADHIGH"))
+void CommandOf(TSpan line, TSpan *command) {
+  SkipBlanks(&line);
+  TakeChar(&line, '@');
+  TakeWord(&line, command);
+  if (IsWord(*command, "LH") || IsWord(*command, "LOADHIGH"))
     do
-      word = TakeWord(&rest);
-    while (StartsWith(word, '/'));
-  return word;
+      TakeWord(&line, command);
+    while (command->Length && *command->Text == '/');
 }
 
-// Whether a driver's options hold this word, ignoring case.
-bool HasOption(TSpan options, const char *option) {
-  while (options.Length) {
-    TSpan word = TakeWord(&options);
-    if (IsWord(word, option))
-      return true;
-    if (!word.Length)
-      break;
-  }
-  return false;
-}
-
-// The memory managers that run DOS in virtual-8086 mode. EMM386 of MS-DOS
-// 6 honours NOVCPI only together with NOEMS; the others on its own.
-bool IsManager(const TSpan &name, bool *needsNoEms) {
-  static const char *const kManagers[] = {
-      "EMM386.EXE", "JEMM386.EXE", "JEMMEX.EXE", "QEMM386.SYS", "386MAX.SYS"};
-  *needsNoEms = IsWord(name, kManagers[0]);
-  for (const char *manager : kManagers)
-    if (IsWord(name, manager))
-      return true;
-  return false;
+// Passes a doubt on to the planner, where it listens.
+void Raise(const TReadHooks *hooks, TConfig *config, TDoubt doubt,
+           uint16_t line) {
+  if (hooks)
+    hooks->Doubt(config, doubt, line);
 }
 
 struct TBlocks {
@@ -133,43 +44,37 @@ uint8_t BlockOf(TBlocks *blocks, const TSpan &name) {
   return blocks->Count++;
 }
 
-// Keeps the first doubt, which is the one the user meets first.
-void Doubt(TConfig *config, TDoubt doubt, uint16_t line) {
-  if (config->Doubt == TDoubt::None) {
-    config->Doubt = doubt;
-    config->DoubtLine = line;
-  }
-}
-
 // MS-DOS 6's blocks: which choices each one serves, through the menu's
 // MENUITEMs, [COMMON] and INCLUDE=. Includes are followed three deep.
-void ReadBlocks(const TText &text, TConfig *config, TBlocks *blocks) {
+void ReadBlocks(const TText &text, TConfig *config, TBlocks *blocks,
+                const TReadHooks *hooks) {
   uint8_t items = 0;
-  for (int round = 0; round < 4; ++round) {
+  for (uint8_t round = 0; round < 4; ++round) {
     uint8_t block = kMaxBlocks;
     TLine line;
     for (bool more = FirstLine(text, &line); more;
          more = NextLine(text, &line)) {
-      TStatement s = Parse(SpanOf(text, line));
+      TStatement s;
+      Parse(SpanOf(text, line), &s);
       if (s.Header) {
         block = BlockOf(blocks, s.Name);
         if (block == kMaxBlocks)
-          Doubt(config, TDoubt::UnknownMenu, line.Number);
+          Raise(hooks, config, TDoubt::UnknownMenu, line.Number);
         continue;
       }
       if (block == kMaxBlocks)
         continue;
-      TSpan value = s.Value;
-      TSpan target = TakeWord(&value, ",");
-      bool menu = IsWord(blocks->Names[block], "MENU");
-      if (round == 0 && menu && IsWord(s.Name, "MENUITEM")) {
+      TSpan target;
+      TakeWord(&s.Value, &target, ",");
+      bool menu = round == 0 && IsWord(blocks->Names[block], "MENU");
+      if (menu && IsWord(s.Name, "MENUITEM")) {
         uint8_t item = BlockOf(blocks, target);
         if (item == kMaxBlocks || items == kMaxChoices)
-          Doubt(config, TDoubt::UnknownMenu, line.Number);
+          Raise(hooks, config, TDoubt::UnknownMenu, line.Number);
         else
           blocks->Choices[item] |= (TChoices)(1u << items++);
-      } else if (round == 0 && menu && IsWord(s.Name, "SUBMENU")) {
-        Doubt(config, TDoubt::UnknownMenu, line.Number);
+      } else if (menu && IsWord(s.Name, "SUBMENU")) {
+        Raise(hooks, config, TDoubt::UnknownMenu, line.Number);
       } else if (round > 0 && IsWord(s.Name, "INCLUDE")) {
         uint8_t included = BlockOf(blocks, target);
         if (included < kMaxBlocks)
@@ -180,43 +85,38 @@ void ReadBlocks(const TText &text, TConfig *config, TBlocks *blocks) {
   config->Menu = items ? (TChoices)((1u << items) - 1) : 1;
 }
 
-// The start-up file a shell line runs: FreeCOM's /P=FILE, or the boot
-// root's AUTOEXEC.BAT for a bare /P and where no shell is named. False
-// when the file cannot be placed.
-bool StartupOf(TSpan shell, char drive, char *path, TDoubt *doubt) {
+// The start-up file a shell line runs, upper case with its drive: FreeCOM's
+// /P=FILE, or the boot root's AUTOEXEC.BAT for a bare /P and where no
+// shell is named. The doubt when the file cannot be placed.
+TDoubt StartupOf(TSpan shell, char drive, char *path) {
   static const char kAutoexec[] = "\\AUTOEXEC.BAT";
   TSpan file = {kAutoexec, sizeof kAutoexec - 1};
   while (shell.Text) {
-    TSpan word = TakeWord(&shell);
-    if (!word.Length) {
-      *doubt = TDoubt::NoStartup;
-      return false;
-    }
+    TSpan word;
+    TakeWord(&shell, &word);
+    if (!word.Length)
+      return TDoubt::NoStartup;
     if (IsWord({word.Text, 2}, "/P") &&
         (word.Length == 2 || word.Text[2] == '=' || word.Text[2] == ':')) {
       if (word.Length > 3)
-        file = Skip(word, 3);
+        file = {word.Text + 3, (uint16_t)(word.Length - 3)};
       break;
     }
   }
-  uint8_t n = 0;
   if (file.Length > 1 && file.Text[1] == ':') {
-    if ((file.Text[0] | 0x20) != (drive | 0x20)) {
-      *doubt = TDoubt::OtherDrive;
-      return false;
-    }
-    file = Skip(file, 2);
+    if (Upper(file.Text[0]) != Upper(drive))
+      return TDoubt::OtherDrive;
+    Drop(&file, 2);
   }
-  path[n++] = drive;
-  path[n++] = ':';
-  if (!StartsWith(file, '\\'))
-    path[n++] = '\\';
-  for (uint16_t i = 0; i < file.Length && n < kPathLength - 1; ++i) {
-    char c = file.Text[i];
-    path[n++] = c >= 'a' && c <= 'z' ? (char)(c - 32) : c;
-  }
-  path[n] = 0;
-  return true;
+  const char *end = path + kPathLength - 1;
+  *path++ = drive;
+  *path++ = ':';
+  if (!file.Length || *file.Text != '\\')
+    *path++ = '\\';
+  for (; file.Length && path < end; Drop(&file, 1))
+    *path++ = Upper(*file.Text);
+  *path = 0;
+  return TDoubt::None;
 }
 
 // Paths are upper case already, so they compare byte for byte.
@@ -228,29 +128,26 @@ bool SamePath(const char *a, const char *b) {
 
 // Groups the choices by the start-up file their last shell line runs.
 void ReadStartups(const TSpan *shells, const uint16_t *shellLines, char drive,
-                  TConfig *config) {
+                  TConfig *config, const TReadHooks *hooks) {
   for (uint8_t choice = 0; choice < kMaxChoices; ++choice) {
     if (!(config->Menu & (1u << choice)))
       continue;
     char path[kPathLength];
-    TDoubt doubt = TDoubt::None;
-    if (!StartupOf(shells[choice], drive, path, &doubt)) {
-      Doubt(config, doubt, shellLines[choice]);
-      continue;
-    }
+    TDoubt doubt = StartupOf(shells[choice], drive, path);
     uint8_t i = 0;
-    while (i < config->StartupCount &&
+    while (doubt == TDoubt::None && i < config->StartupCount &&
            !SamePath(config->Startups[i].Path, path))
       ++i;
-    if (i == kMaxStartups) {
-      Doubt(config, TDoubt::UnknownMenu, shellLines[choice]);
+    if (doubt == TDoubt::None && i == kMaxStartups)
+      doubt = TDoubt::UnknownMenu;
+    if (doubt != TDoubt::None) {
+      Raise(hooks, config, doubt, shellLines[choice]);
       continue;
     }
     TStartup &startup = config->Startups[i];
     if (i == config->StartupCount) {
       ++config->StartupCount;
-      for (uint8_t k = 0; k < kPathLength; ++k)
-        startup.Path[k] = path[k];
+      __builtin_memcpy(startup.Path, path, kPathLength);
     }
     startup.Choices |= (TChoices)(1u << choice);
   }
@@ -258,23 +155,67 @@ void ReadStartups(const TSpan *shells, const uint16_t *shellLines, char drive,
 
 } // namespace
 
+// "!" and FreeDOS's "?" after the name (which asks at boot) change nothing
+// of what the line does when it runs.
+void Parse(const TSpan &line, TStatement *s) {
+  *s = {};
+  TSpan *rest = &s->Value;
+  *rest = line;
+  SkipBlanks(rest);
+  TakeChar(rest, '!');
+  const char *c = rest->Text, *end = c + rest->Length;
+  while (c < end && *c >= '0' && *c <= '9')
+    ++c;
+  if (c < end && *c == '?') {
+    s->Prefix = {rest->Text, (uint16_t)(c + 1 - rest->Text)};
+    Drop(rest, s->Prefix.Length);
+  }
+  if (TakeChar(rest, '[')) {
+    s->Header = true;
+    TakeWord(rest, &s->Name, "]");
+    *rest = {};
+    return;
+  }
+  TakeWord(rest, &s->Name, "=?");
+  SkipBlanks(rest);
+  if (TakeChar(rest, '?'))
+    SkipBlanks(rest);
+  TakeChar(rest, '=');
+  SkipBlanks(rest);
+}
+
+void DriverOf(const TStatement &s, TSpan *driver, TSpan *options) {
+  *options = s.Value;
+  *driver = {options->Text, 0};
+  if (!IsWord(s.Name, "DEVICE") && !IsWord(s.Name, "DEVICEHIGH"))
+    return;
+  for (;;) {
+    SkipBlanks(options);
+    if (TakeChar(options, '='))
+      continue;
+    TakeWord(options, driver, "=");
+    if (!driver->Length || *driver->Text != '/')
+      return;
+  }
+}
+
 bool IsFreeDos(TKernel kernel) { return kernel.Oem == kFreeDosOem; }
 
 void ConfigPath(char drive, TKernel kernel, bool fdconfigExists, char *path) {
   const char *name =
       IsFreeDos(kernel) && fdconfigExists ? "FDCONFIG.SYS" : "CONFIG.SYS";
-  path[0] = drive;
-  path[1] = ':';
-  path[2] = '\\';
-  for (uint8_t i = 0; (path[i + 3] = name[i]) != 0; ++i) {
+  *path++ = drive;
+  *path++ = ':';
+  *path++ = '\\';
+  while ((*path++ = *name++) != 0) {
   }
 }
 
-void ReadConfig(const TText &text, char drive, TKernel kernel,
-                TConfig *config) {
+void ReadStartupFiles(const TText &text, char drive, TKernel kernel,
+                      TConfig *config, const TReadHooks *hooks) {
   bool freeDos = IsFreeDos(kernel);
   TBlocks blocks = {};
-  ReadBlocks(text, config, &blocks);
+  ReadBlocks(text, config, &blocks, hooks);
   TSpan shells[kMaxChoices] = {};
   uint16_t shellLines[kMaxChoices] = {};
   uint8_t block = kMaxBlocks;
@@ -282,12 +223,13 @@ void ReadConfig(const TText &text, char drive, TKernel kernel,
   TLine line;
   for (bool more = FirstLine(text, &line); more; more = NextLine(text, &line)) {
     if (line.Length > kLongestLine)
-      Doubt(config, TDoubt::LongLine, line.Number);
-    TStatement s = Parse(SpanOf(text, line));
+      Raise(hooks, config, TDoubt::LongLine, line.Number);
+    TStatement s;
+    Parse(SpanOf(text, line), &s);
     // Each kernel understands one kind of menu; the other's lines would
     // not run where this reader expects them to.
     if ((s.Header && freeDos) || (s.Prefix.Length && !freeDos))
-      Doubt(config, TDoubt::UnknownMenu, line.Number);
+      Raise(hooks, config, TDoubt::UnknownMenu, line.Number);
     if (s.Header) {
       block = BlockOf(&blocks, s.Name);
       continue;
@@ -306,50 +248,39 @@ void ReadConfig(const TText &text, char drive, TKernel kernel,
           shells[c] = s.Value;
           shellLines[c] = line.Number;
         }
-    TSpan options = {};
-    TSpan driver = DriverOf(s, &options);
-    bool needsNoEms;
-    if (IsSuiteProgram(driver) && !config->SysLine)
+    TSpan driver, options;
+    DriverOf(s, &driver, &options);
+    if (!config->SysLine && HasStem(driver, "zarmoini.sys"))
       config->SysLine = line.Number;
-    if (IsManager(BaseName(driver), &needsNoEms) &&
-        config->ManagerCount < kMaxManagers)
-      config->Managers[config->ManagerCount++] = {
-          line.Number,
-          line.Start,
-          s.Prefix.Length > 1 ? s.Prefix : TSpan{s.Prefix.Text, 0},
-          BaseName(driver),
-          choices,
-          HasOption(options, "NOVCPI") &&
-              (!needsNoEms || HasOption(options, "NOEMS"))};
+    if (hooks)
+      hooks->Statement(config, line, s, choices);
   }
   if (digits)
     config->Menu = digits;
-  ReadStartups(shells, shellLines, drive, config);
+  ReadStartups(shells, shellLines, drive, config, hooks);
 }
 
-void ReadBatch(const TText &text, TBatch *batch) {
-  *batch = {};
+uint16_t ComLineOf(const TText &text) {
   TLine line;
   for (bool more = FirstLine(text, &line); more; more = NextLine(text, &line)) {
-    TSpan rest = SpanOf(text, line);
-    if (line.Length > kLongestLine && batch->Doubt == TDoubt::None) {
-      batch->Doubt = TDoubt::LongLine;
-      batch->DoubtLine = line.Number;
-    }
-    if (!batch->ComLine && HasStem(CommandOf(rest), "zarmoini.com"))
-      batch->ComLine = line.Number;
-    TSpan echo = TakeWord(&rest);
-    TSpan off = TakeWord(&rest);
-    if (line.Number == 1 && IsWord(echo, "@ECHO") && IsWord(off, "OFF") &&
-        !SkipBlanks(rest).Length)
-      batch->InsertAt = line.Next;
+    TSpan command;
+    CommandOf(SpanOf(text, line), &command);
+    if (HasStem(command, "zarmoini.com"))
+      return line.Number;
   }
+  return 0;
 }
 
 bool IsSuiteLine(const TSpan &line, bool config) {
-  TSpan options;
-  return IsSuiteProgram(config ? DriverOf(Parse(line), &options)
-                               : CommandOf(line));
+  TSpan program, options;
+  if (config) {
+    TStatement s;
+    Parse(line, &s);
+    DriverOf(s, &program, &options);
+  } else {
+    CommandOf(line, &program);
+  }
+  return IsSuiteProgram(program);
 }
 
 void ReadBootFiles(char drive, TKernel kernel, TReadFile read, char *buffer,
@@ -360,15 +291,13 @@ void ReadBootFiles(char drive, TKernel kernel, TReadFile read, char *buffer,
   ConfigPath(drive, kernel, true, config.Path);
   if (!read(config.Path, buffer, capacity, &length))
     ConfigPath(drive, kernel, false, config.Path);
-  read(config.Path, buffer, capacity, &length);
-  ReadConfig({buffer, length}, drive, kernel, &config);
+  files->ConfigExists = read(config.Path, buffer, capacity, &length);
+  ReadStartupFiles({buffer, length}, drive, kernel, &config, nullptr);
   for (uint8_t i = 0; i < config.StartupCount; ++i) {
     uint16_t batchLength;
-    read(config.Startups[i].Path, buffer + length,
-         (uint16_t)(capacity - length), &batchLength);
-    TBatch batch;
-    ReadBatch({buffer + length, batchLength}, &batch);
-    files->ComLine[i] = batch.ComLine;
+    files->StartupExists[i] = read(config.Startups[i].Path, buffer + length,
+                                   (uint16_t)(capacity - length), &batchLength);
+    files->ComLine[i] = ComLineOf({buffer + length, batchLength});
   }
 }
 

@@ -1,8 +1,8 @@
 // What DOS runs at start: which configuration file the running kernel
 // reads, which start-up batch file each of its menu choices runs, where
 // the memory managers are loaded, and where the suite's own lines stand.
-// Portable: the caller reads the files; a status tool needs only
-// ReadBootFiles.
+// Portable: the caller reads the files. A status tool needs only
+// ReadBootFiles; the planner's own findings are in boot_plan.h.
 #pragma once
 
 #include <stdint.h>
@@ -62,20 +62,40 @@ struct TConfig {
   uint16_t DoubtLine;
 };
 
-struct TBatch {
-  uint16_t InsertAt; // right after a leading @ECHO OFF, or 0
-  uint16_t ComLine;  // the first line that runs ZARMOINI, 0 for none
-  TDoubt Doubt;
-  uint16_t DoubtLine;
+// A configuration line taken apart: FreeDOS's prefix, the name before the
+// "=" (a block's name for a [NAME] line) and the value after it.
+struct TStatement {
+  TSpan Prefix, Name, Value;
+  bool Header;
 };
+void Parse(const TSpan &line, TStatement *statement);
+
+// The driver a DEVICE= or DEVICEHIGH= line loads, past DEVICEHIGH's own
+// options, into driver; options then holds the driver's. Empty for any
+// other line.
+void DriverOf(const TStatement &statement, TSpan *driver, TSpan *options);
 
 // The configuration file the kernel reads: FreeDOS's own FDCONFIG.SYS
 // where it exists, CONFIG.SYS otherwise and for every other kernel.
 void ConfigPath(char drive, TKernel kernel, bool fdconfigExists, char *path);
 bool IsFreeDos(TKernel kernel);
 
-void ReadConfig(const TText &text, char drive, TKernel kernel, TConfig *config);
-void ReadBatch(const TText &text, TBatch *batch);
+// What the planner adds to the reading of a configuration file; a status
+// tool passes none. Statement sees each line that is not a block's name,
+// with the menu choices that run it; Doubt hears of each line that leaves
+// the reader unsure, in the order the reader meets them.
+struct TReadHooks {
+  void (*Statement)(TConfig *config, const TLine &line,
+                    const TStatement &statement, TChoices choices);
+  void (*Doubt)(TConfig *config, TDoubt doubt, uint16_t line);
+};
+
+// The menu, the start-up file of each choice and the ZARMOINI.SYS line.
+void ReadStartupFiles(const TText &text, char drive, TKernel kernel,
+                      TConfig *config, const TReadHooks *hooks);
+
+// The first line of a batch file that runs ZARMOINI.COM, 0 for none.
+uint16_t ComLineOf(const TText &text);
 
 // Whether a line runs one of the suite's programs: in a configuration file
 // a DEVICE= line, in a batch file a command.
@@ -87,11 +107,14 @@ using TReadFile = bool (*)(const char *path, char *buffer, uint16_t capacity,
                            uint16_t *length);
 
 // What a status tool reports: the configuration file, the start-up files
-// with the line that runs ZARMOINI.COM in each (0: missing), and the
-// ZARMOINI.SYS line (0: none). The spans point into buffer.
+// with the line that runs ZARMOINI.COM in each (0: none), and the
+// ZARMOINI.SYS line (0: none); which of the files exist. The spans point
+// into buffer.
 struct TBootFiles {
   TConfig Config;
   uint16_t ComLine[kMaxStartups];
+  bool ConfigExists;
+  bool StartupExists[kMaxStartups];
 };
 void ReadBootFiles(char drive, TKernel kernel, TReadFile read, char *buffer,
                    uint16_t capacity, TBootFiles *files);

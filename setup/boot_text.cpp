@@ -6,8 +6,6 @@ namespace boot {
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 32) : c; }
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Whether c is one of the characters that end a word here.
@@ -18,25 +16,35 @@ bool IsStop(char c, const char *stops) {
   return false;
 }
 
+// Whether count characters agree, ignoring case.
+bool SameChars(const char *a, const char *b, uint16_t count) {
+  for (; count; --count)
+    if (Upper(*a++) != Upper(*b++))
+      return false;
+  return true;
+}
+
 // Fills line from its start: the characters up to LF, a CR before it left
 // out, or up to a Ctrl-Z or the end of the text. Lines start before the
 // first Ctrl-Z, so the first one met is the end of the lines.
 bool MeasureLine(const TText &text, TLine *line) {
-  uint16_t i = line->Start;
-  while (i < text.Length && text.Bytes[i] != '\n' &&
-         text.Bytes[i] != kEndOfFile)
-    ++i;
-  if (i == line->Start && (i == text.Length || text.Bytes[i] == kEndOfFile))
+  const char *start = text.Bytes + line->Start, *end = text.Bytes + text.Length;
+  const char *c = start;
+  while (c < end && *c != '\n' && *c != kEndOfFile)
+    ++c;
+  bool lineEnd = c < end && *c == '\n';
+  if (c == start && !lineEnd)
     return false;
-  bool lineEnd = i < text.Length && text.Bytes[i] == '\n';
-  line->Next = (uint16_t)(i + lineEnd);
-  if (lineEnd && i > line->Start && text.Bytes[i - 1] == '\r')
-    --i;
-  line->Length = (uint16_t)(i - line->Start);
+  line->Next = (uint16_t)(c - text.Bytes + lineEnd);
+  if (lineEnd && c > start && c[-1] == '\r')
+    --c;
+  line->Length = (uint16_t)(c - start);
   return true;
 }
 
 } // namespace
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? (char)(c - 32) : c; }
 
 uint16_t LinesEnd(const TText &text) {
   uint16_t i = 0;
@@ -46,9 +54,9 @@ uint16_t LinesEnd(const TText &text) {
 }
 
 bool FirstLine(const TText &text, TLine *line) {
-  line->Start = 0;
-  line->Number = 1;
-  return MeasureLine(text, line);
+  line->Next = 0;
+  line->Number = 0;
+  return NextLine(text, line);
 }
 
 bool NextLine(const TText &text, TLine *line) {
@@ -65,57 +73,59 @@ TSpan SpanOf(const TText &text, const TLine &line) {
   return {text.Bytes + line.Start, line.Length};
 }
 
-TSpan SkipBlanks(const TSpan &span) {
-  TSpan rest = span;
-  while (rest.Length && IsBlank(*rest.Text)) {
-    ++rest.Text;
-    --rest.Length;
-  }
-  return rest;
+void Drop(TSpan *span, uint16_t count) {
+  span->Text += count;
+  span->Length = (uint16_t)(span->Length - count);
 }
 
-TSpan TakeWord(TSpan *span, const char *stops) {
-  TSpan rest = SkipBlanks(*span);
-  TSpan word = {rest.Text, 0};
-  while (word.Length < rest.Length && !IsBlank(rest.Text[word.Length]) &&
-         !IsStop(rest.Text[word.Length], stops))
-    ++word.Length;
-  *span = {rest.Text + word.Length, (uint16_t)(rest.Length - word.Length)};
-  return word;
+bool TakeChar(TSpan *span, char c) {
+  bool taken = span->Length && *span->Text == c;
+  if (taken)
+    Drop(span, 1);
+  return taken;
 }
 
-bool IsWord(const TSpan &span, const char *word) {
-  uint16_t i = 0;
-  for (; i < span.Length; ++i)
-    if (!word[i] || Upper(span.Text[i]) != word[i])
-      return false;
-  return !word[i];
+void SkipBlanks(TSpan *span) {
+  while (span->Length && IsBlank(*span->Text))
+    Drop(span, 1);
 }
 
-TSpan BaseName(const TSpan &path) {
-  TSpan base = path;
-  for (uint16_t i = 0; i < path.Length; ++i)
-    if (path.Text[i] == '\\' || path.Text[i] == ':')
-      base = {path.Text + i + 1, (uint16_t)(path.Length - i - 1)};
-  return base;
+void TakeWord(TSpan *span, TSpan *word, const char *stops) {
+  SkipBlanks(span);
+  word->Text = span->Text;
+  while (span->Length && !IsBlank(*span->Text) && !IsStop(*span->Text, stops))
+    Drop(span, 1);
+  word->Length = (uint16_t)(span->Text - word->Text);
 }
 
 bool SameText(const TSpan &a, const TSpan &b) {
-  if (a.Length != b.Length)
-    return false;
-  for (uint16_t i = 0; i < a.Length; ++i)
-    if (Upper(a.Text[i]) != Upper(b.Text[i]))
-      return false;
-  return true;
+  return a.Length == b.Length && SameChars(a.Text, b.Text, a.Length);
 }
 
+bool IsWord(const TSpan &span, const char *word) {
+  uint16_t length = 0;
+  while (word[length])
+    ++length;
+  return SameText(span, {word, length});
+}
+
+void BaseName(const TSpan &path, TSpan *base) {
+  *base = path;
+  for (const char *c = path.Text; c < path.Text + path.Length; ++c)
+    if (*c == '\\' || *c == ':')
+      *base = {c + 1, (uint16_t)(path.Text + path.Length - c - 1)};
+}
+
+// The stem is the base name up to its extension. The comparison stops at
+// the first character that differs, so it never reads past the file's
+// dot, which no stem holds.
 bool HasStem(const TSpan &path, const char *file) {
-  TSpan base = BaseName(path);
-  uint16_t i = 0;
-  while (i < base.Length && base.Text[i] != '.' && file[i] != '.' &&
-         Upper(base.Text[i]) == Upper(file[i]))
-    ++i;
-  return (i == base.Length || base.Text[i] == '.') && file[i] == '.';
+  TSpan base;
+  BaseName(path, &base);
+  uint16_t stem = 0;
+  while (stem < base.Length && base.Text[stem] != '.')
+    ++stem;
+  return SameChars(base.Text, file, stem) && file[stem] == '.';
 }
 
 // The shipped list names every program once, beside the manual; a line

@@ -25,6 +25,9 @@ struct TLine {
   uint16_t Start, Length, Next, Number;
 };
 
+// The letter in upper case, any other character as it is.
+char Upper(char c);
+
 // The offset of the first Ctrl-Z, or the text's length.
 uint16_t LinesEnd(const TText &text);
 
@@ -42,15 +45,20 @@ struct TSpan {
 };
 
 TSpan SpanOf(const TText &text, const TLine &line);
+// Drops the first count characters.
+void Drop(TSpan *span, uint16_t count);
+// Whether the span starts with c, which is then dropped.
+bool TakeChar(TSpan *span, char c);
 // Drops blanks and tabs at the front.
-TSpan SkipBlanks(const TSpan &span);
-// The first word, up to a blank, a tab or any of the stops; span then
-// holds the rest.
-TSpan TakeWord(TSpan *span, const char *stops = "");
+void SkipBlanks(TSpan *span);
+// The first word, up to a blank, a tab or any of the stops, into word;
+// span then holds the rest. The word is written in place, as a span
+// returned by value costs 16-bit code a copy at every call.
+void TakeWord(TSpan *span, TSpan *word, const char *stops = "");
 // Whether the span is the word, ignoring case; the word is upper case.
 bool IsWord(const TSpan &span, const char *word);
-// The file name after the last \ or : of a path.
-TSpan BaseName(const TSpan &path);
+// The file name after the last \ or : of a path, into base.
+void BaseName(const TSpan &path, TSpan *base);
 
 // Whether two spans hold the same text, ignoring case.
 bool SameText(const TSpan &a, const TSpan &b);

@@ -13,10 +13,14 @@ struct {
 
 } // namespace
 
+// The line keeps room for its CR LF; the rest of a longer one is cut.
 void Put(const boot::TSpan &span) {
-  for (uint16_t i = 0; i < span.Length && Line.Length < sizeof Line.Text - 2;
-       ++i)
-    Line.Text[Line.Length++] = span.Text[i];
+  uint16_t count = span.Length,
+           room = (uint16_t)(sizeof Line.Text - 2 - Line.Length);
+  if (count > room)
+    count = room;
+  __builtin_memcpy(Line.Text + Line.Length, span.Text, count);
+  Line.Length = (uint8_t)(Line.Length + count);
 }
 
 char *Append(char *to, const char *text) {

@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 #include "setup/boot_edit.h"
-#include "setup/boot_reader.h"
+#include "setup/boot_plan.h"
 
 // Exit codes: done or nothing to do; refused, nothing changed; a file
 // could not be read or written, nothing changed; changed, but a file read

@@ -122,31 +122,20 @@ const boot::TOutput &RenderFile(const TBootFile &file) {
 }
 
 int FailFile(const char *path, uint16_t error) {
+  // The DOS errors a user can mend, each with its text, side by side.
+  static const uint8_t kCodes[] = {2, 3, 4, 5, kNoRoom, kWriteFault, kDiskFull};
+  static const char *const kTexts[] = {
+      "file not found",  "drive or path not found",  "too many open files",
+      "access denied",   "too large to change here", "write fault",
+      "the disk is full"};
   Put(path);
   Put(": ");
-  switch (error) {
-  case 2:
-    Put("file not found");
-    break;
-  case 3:
-    Put("drive or path not found");
-    break;
-  case 4:
-    Put("too many open files");
-    break;
-  case 5:
-    Put("access denied");
-    break;
-  case kNoRoom:
-    Put("too large to change here");
-    break;
-  case kWriteFault:
-    Put("write fault");
-    break;
-  case kDiskFull:
-    Put("the disk is full");
-    break;
-  default:
+  uint8_t i = 0;
+  while (i < sizeof kCodes && kCodes[i] != error)
+    ++i;
+  if (i < sizeof kCodes) {
+    Put(kTexts[i]);
+  } else {
     Put("DOS error ");
     PutNumber(error);
   }

@@ -62,8 +62,9 @@ bool ReadMultiplier(const TSpan &word) {
 // False for anything it does not know, which shows the usage text.
 bool ReadOptions(const char *tail, size_t length, bool *usage) {
   TSpan rest = {tail, (uint16_t)length};
-  for (TSpan word = boot::TakeWord(&rest); word.Length;
-       word = boot::TakeWord(&rest)) {
+  TSpan word;
+  for (boot::TakeWord(&rest, &word); word.Length;
+       boot::TakeWord(&rest, &word)) {
     if (boot::IsWord(word, "/?"))
       *usage = true;
     else if (boot::IsWord(word, "/I"))
@@ -232,6 +233,13 @@ bool ShowPlan() {
   return any;
 }
 
+// Adds one of the suite's lines to a file's edit: the prefix, then the
+// line, put in before offset at.
+void AddLine(boot::TEdit &edit, uint16_t at, const TSpan &prefix,
+             const char *line) {
+  edit.Lines[edit.Count++] = {at, prefix, {line, Length(line)}};
+}
+
 // The suite's lines for each file: ZARMOINI.COM, and ZARMOW M, right after
 // a leading @ECHO OFF of each start-up file; ZARMOINI.SYS right before
 // each manager that offers no VCPI, with that line's prefix.
@@ -240,16 +248,14 @@ void PlanEdits(const boot::TBatch *batches) {
     return;
   for (uint8_t i = 0; i < sConfig.ManagerCount; ++i) {
     const boot::TManager &m = sConfig.Managers[i];
-    boot::TEdit &edit = Files[0].Edit;
-    if (OffersNoVcpi(m) && edit.Count < boot::kMaxInsertions)
-      edit.Lines[edit.Count++] = {m.Start, m.Prefix, {sSys, Length(sSys)}};
+    if (OffersNoVcpi(m) && Files[0].Edit.Count < boot::kMaxInsertions)
+      AddLine(Files[0].Edit, m.Start, m.Prefix, sSys);
   }
   for (uint8_t i = 1; i < FileCount; ++i) {
-    boot::TEdit &edit = Files[i].Edit;
     uint16_t at = batches[i - 1].InsertAt;
-    edit.Lines[edit.Count++] = {at, {sCom, 0}, {sCom, Length(sCom)}};
+    AddLine(Files[i].Edit, at, {sCom, 0}, sCom);
     if (Options.Multiplier)
-      edit.Lines[edit.Count++] = {at, {sWow, 0}, {sWow, Length(sWow)}};
+      AddLine(Files[i].Edit, at, {sWow, 0}, sWow);
   }
 }
 

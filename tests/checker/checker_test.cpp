@@ -27,6 +27,9 @@ const char kAbsentLine[] = "Marker file:  absent\r\n";
 const char kMeasuredLine[] = "Core clock:   # MHz measured\r\n";
 const char kFilesLine[] =
     "Files:        ZARMOINI.COM FFF0, ZARMOW.EXE FFF0, ZARMOWIN.EXE FFF0\r\n";
+// The drive holds no boot files.
+const char kBootLines[] = "Boot:         C:\\CONFIG.SYS: missing\r\n"
+                          "              C:\\AUTOEXEC.BAT: missing\r\n";
 const char kReadyLine[] =
     "Verdict:      ready: the block is on at the files' base\r\n";
 const char kNoK6Line[] =
@@ -56,12 +59,12 @@ void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 const Case kModes[] = {
     {"RealMode", [](k6emu::Config &) {},
      std::string(kK6Line) + kRealLine + kOnLine + kAfterBootLine + kMarkerLine +
-         kMeasuredLine + kFilesLine + kReadyLine,
+         kMeasuredLine + kFilesLine + kBootLines + kReadyLine,
      0, std::string(kReadEpmr) + kReadPort},
     {"Vcpi", [](k6emu::Config &c) { c.Cpu.Virtual86 = c.Vcpi = true; },
      std::string(kK6Line) + "Mode:         virtual-8086, VCPI server\r\n" +
          kOnLine + kAfterBootLine + kMarkerLine + kMeasuredLine + kFilesLine +
-         kReadyLine,
+         kBootLines + kReadyLine,
      0,
      "RDMSR 0xC0000086 64 0x000000000000FFF1 PM0\n" + std::string(kReadPort)},
     {"VcpiRefused",
@@ -72,13 +75,14 @@ const Case kModes[] = {
      std::string(kK6Line) +
          "Mode:         virtual-8086, VCPI server refused the switch\r\n" +
          "I/O block:    not read: VCPI server refused the switch\r\n" +
-         kAfterBootLine + kMarkerLine + kMeasuredLine + kFilesLine + kReadyLine,
+         kAfterBootLine + kMarkerLine + kMeasuredLine + kFilesLine +
+         kBootLines + kReadyLine,
      0, kReadPort},
     // As after zarmoini.sys: the block on before the manager started.
     {"NoVcpi", [](k6emu::Config &c) { c.Cpu.Virtual86 = true; },
      std::string(kK6Line) + "Mode:         virtual-8086, no VCPI\r\n" +
          "I/O block:    not read: no VCPI\r\n" + kAfterBootLine + kMarkerLine +
-         kMeasuredLine + kFilesLine + kReadyLine,
+         kMeasuredLine + kFilesLine + kBootLines + kReadyLine,
      0, kReadPort},
     {"NoVcpiBlockOff",
      [](k6emu::Config &c) {
@@ -86,7 +90,7 @@ const Case kModes[] = {
        c.Power = k6emu::PowerState();
      },
      std::string(kK6Line) + kNoVcpiLines + kNothingLine + kMarkerLine +
-         kMeasuredLine + kFilesLine + kOffWithoutVcpiLines,
+         kMeasuredLine + kFilesLine + kBootLines + kOffWithoutVcpiLines,
      2, "IN    0xFFF8 32 0xFFFFFFFF\n"},
     // ZARMOINI.SYS loaded with 0100 above a manager without VCPI, the
     // files at the shipped base: nothing answers there either.
@@ -96,14 +100,14 @@ const Case kModes[] = {
        c.Power.Epmr = 0x0101;
      },
      std::string(kK6Line) + kNoVcpiLines + kNothingLine + kMarkerLine +
-         kMeasuredLine + kFilesLine + kOffWithoutVcpiLines,
+         kMeasuredLine + kFilesLine + kBootLines + kOffWithoutVcpiLines,
      2, "IN    0xFFF8 32 0xFFFFFFFF\n"},
     {"WindowsDosBox", [](k6emu::Config &c) { c.Windows = true; },
      std::string(kK6Line) + "Mode:         Windows DOS box\r\n" +
          "I/O block:    not read: Windows DOS box\r\n" + kAfterBootLine +
          kMarkerLine +
          "Core clock:   # MHz measured, approximate in a Windows DOS box\r\n" +
-         kFilesLine + kReadyLine,
+         kFilesLine + kBootLines + kReadyLine,
      0, kReadPort},
     {"WindowsDosBoxBlockOff",
      [](k6emu::Config &c) {
@@ -114,7 +118,7 @@ const Case kModes[] = {
          "I/O block:    not read: Windows DOS box\r\n" + kNothingLine +
          kMarkerLine +
          "Core clock:   # MHz measured, approximate in a Windows DOS box\r\n" +
-         kFilesLine +
+         kFilesLine + kBootLines +
          "Verdict:      block off at FFF0: ZARMOINI did not run at boot,\r\n"
          "              or ZARMOINI.SYS was loaded with another base than the "
          "files'\r\n",
@@ -122,9 +126,10 @@ const Case kModes[] = {
     // As after zarmo, which leaves the block off.
     {"BlockOff", [](k6emu::Config &c) { c.Power = k6emu::PowerState(); },
      std::string(kK6Line) + kRealLine + "I/O block:    off\r\n" + kNothingLine +
-         kMarkerLine + kMeasuredLine + kFilesLine +
-         "Verdict:      block off: ZARMOINI did not run at boot, or ZARMO "
-         "ran since\r\n",
+         kMarkerLine + kMeasuredLine + kFilesLine + kBootLines +
+         "Verdict:      block off: ZARMOINI did not run at boot: no boot file "
+         "starts it;\r\n"
+         "              ZARMOSET /I puts it in\r\n",
      2, "RDMSR 0xC0000086 64 0x0000000000000000\nIN    0xFFF8 32 0xFFFFFFFF\n"},
     {"K6TwoWithoutPlus",
      [](k6emu::Config &c) {
@@ -135,7 +140,7 @@ const Case kModes[] = {
      "K6-2+/K6-III+\r\n" +
          std::string(kRealLine) +
          "I/O block:    not read: not a K6-2+/K6-III+\r\n" + kNothingLine +
-         kMarkerLine + kMeasuredLine + kFilesLine + kNoK6Line,
+         kMarkerLine + kMeasuredLine + kFilesLine + kBootLines + kNoK6Line,
      1, "IN    0xFFF8 32 0xFFFFFFFF\n"},
     // CPUID and RDTSC fault on this machine: the run ends with its code.
     {"NoCpuid",
@@ -148,7 +153,7 @@ const Case kModes[] = {
          "I/O block:    not read: not a K6-2+/K6-III+\r\n" + kNothingLine +
          kMarkerLine +
          "Core clock:   not measurable: no time-stamp counter\r\n" +
-         kFilesLine + kNoK6Line,
+         kFilesLine + kBootLines + kNoK6Line,
      1, "IN    0xFFF8 32 0xFFFFFFFF\n"},
     // A processor whose signature passes the suite's check but whose RDMSR
     // of the register faults, at level 0: the run ends with the fault's
@@ -172,7 +177,7 @@ const Case kModes[] = {
      "I/O block:    not read: not a K6-2+/K6-III+\r\n" +
          std::string(kNothingLine) + kMarkerLine +
          "Core clock:   not measurable: no time-stamp counter\r\n" +
-         kFilesLine + kNoK6Line,
+         kFilesLine + kBootLines + kNoK6Line,
      1, "IN    0xFFF8 32 0xFFFFFFFF\n"},
 };
 
@@ -212,9 +217,10 @@ TEST_F(CheckerMachine, SaysWhatTheMarkerFileIs) {
     SCOPED_TRACE(c.line);
     c.make(Marker());
     k6emu::Result r = Check();
-    EXPECT_EQ(Normalize(r.Stdout).Text,
-              std::string(kK6Line) + kRealLine + kOnLine + kAfterBootLine +
-                  c.line + kMeasuredLine + kFilesLine + kReadyLine);
+    EXPECT_EQ(Normalize(r.Stdout).Text, std::string(kK6Line) + kRealLine +
+                                            kOnLine + kAfterBootLine + c.line +
+                                            kMeasuredLine + kFilesLine +
+                                            kBootLines + kReadyLine);
     EXPECT_EQ(r.ExitCode, 0);
     std::error_code ignored;
     fs::permissions(Marker(), fs::perms::owner_all, ignored);
@@ -255,7 +261,7 @@ TEST_F(CheckerMachine, AfterAChangeTheMarkerLineAgreesWithThePort) {
               std::string(kK6Line) + kRealLine + kOnLine +
                   "Control port: FFF8 = 0000122A: code 1 = 5.0x, BDC=10b "
                   "SGTC=1 VIDC=0 VIDO=0Ah\r\n" +
-                  c.marker + c.clock + kFilesLine + kReadyLine);
+                  c.marker + c.clock + kFilesLine + kBootLines + kReadyLine);
   }
 }
 
@@ -445,10 +451,10 @@ TEST_P(Files, ReadsTheBasesAtThePatchPoints) {
   k6emu::Result r = Check();
   std::string mode = config_.Cpu.Virtual86 ? std::string(kNoVcpiLines)
                                            : std::string(kRealLine) + kOnLine;
-  EXPECT_EQ(Normalize(r.Stdout).Text, kK6Line + mode + GetParam().port +
-                                          kMarkerLine + kMeasuredLine +
-                                          "Files:        " + GetParam().files +
-                                          "\r\n" + GetParam().verdict);
+  EXPECT_EQ(Normalize(r.Stdout).Text,
+            kK6Line + mode + GetParam().port + kMarkerLine + kMeasuredLine +
+                "Files:        " + GetParam().files + "\r\n" + kBootLines +
+                GetParam().verdict);
   EXPECT_EQ(r.ExitCode, GetParam().exitCode);
 }
 

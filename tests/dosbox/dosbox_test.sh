@@ -170,8 +170,8 @@ call D:\LEVEL.BAT set' || return
 }
 
 # The status tool on a processor that is no K6: it says so, measures the
-# core clock or says why it cannot, reads the files beside it and ends
-# with error level 1.
+# core clock or says why it cannot, reads the files beside it and the
+# boot files of the drive (none), and ends with error level 1.
 group_zarmochk() {
   install zarmochk.exe zarmoini.com zarmow.exe
   run_session 'zarmochk > CHK.TXT
@@ -186,11 +186,17 @@ Control port:
 Marker file:
 Core clock:
 Files:
+Boot:
+
 Verdict:"
   check "the processor is no K6-2+" grep -qE $'^Processor: .*, not a K6-2\\+/K6-III\\+\r$' "$out"
   check "the core clock is a figure or why there is none" \
     grep -qE $'^Core clock: +([0-9]+\\.[0-9] MHz measured|not measurable: .*)\r$' "$out"
   check "the files beside it" grep -qE $'^Files: +ZARMOINI.COM FFF0, ZARMOW.EXE FFF0, ZARMOWIN.EXE missing\r$' "$out"
+  check "the boot files of the mounted C:, which has none" bash -c \
+    'test "$(grep -A1 "^Boot:" "$1" | tr -d "\r")" = "$2"' _ "$out" \
+    'Boot:         C:\CONFIG.SYS: missing
+              C:\AUTOEXEC.BAT: missing'
   check "the verdict" grep -qE $'^Verdict: +not a K6-2\\+/K6-III\\+: the tools change nothing here\r$' "$out"
   expect_level chk 1
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "setup/boot_edit.h"
-#include "setup/boot_reader.h"
+#include "setup/boot_plan.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "setup/boot_reader.h"
+#include "setup/boot_plan.h"
 
 namespace {
 
@@ -52,6 +52,10 @@ const ConfigCase kConfigCases[] = {
      "/p\r\nDEVICEHIGH /L:1 =C:\\DOS\\EMM386.EXE noems NOVCPI\r\n",
      "menu 0001; C:\\AUTOEXEC.BAT 0001; 3 '' EMM386.EXE FFFF novcpi; sys 0; "
      "doubt 0 at 0"},
+    // The driver is the first word after every "=", which DOS skips.
+    {"EqualsTwice", kMsDos, "DEVICE = = C:\\DOS\\EMM386.EXE NOEMS NOVCPI\r\n",
+     "menu 0001; C:\\AUTOEXEC.BAT 0001; 1 '' EMM386.EXE FFFF novcpi; sys 0; "
+     "doubt 0 at 0"},
     // MS-DOS 6's EMM386 keeps VCPI with NOVCPI alone; JEMM drops it.
     {"NovcpiWithoutNoems", kMsDos,
      "DEVICE=C:\\DOS\\EMM386.EXE RAM NOVCPI\nDEVICE=C:\\JEMM386.EXE NOVCPI\n",
@@ -73,6 +77,12 @@ const ConfigCase kConfigCases[] = {
      "1?SHELL=COMMAND.COM /P=C:\\ONE.BAT\r\n2?SHELL=COMMAND.COM /P\r\n"
      "!DEVICE=C:\\ZARMO\\ZARMOINI.SYS\r\n",
      "menu 0006; C:\\ONE.BAT 0002; C:\\AUTOEXEC.BAT 0004; sys 3; doubt 0 at 0"},
+    // The ZARMOINI.SYS line is the driver's own, in any case and with its
+    // base, not another program of the suite.
+    {"ZarmoiniSysLine", kMsDos,
+     "DEVICE=C:\\ZARMO\\ZARMOW.EXE\r\nDEVICEHIGH=c:\\zarmo\\zarmoini.sys "
+     "0100\r\n",
+     "menu 0001; C:\\AUTOEXEC.BAT 0001; sys 2; doubt 0 at 0"},
     {"MsDosMenuWithCommonAndInclude", kMsDos,
      "[menu]\r\nmenuitem=full, All\r\nmenuitem=plain\r\nmenudefault=full,5\r\n"
      "[common]\r\nDEVICE=C:\\DOS\\HIMEM.SYS\r\n[mm]\r\nDEVICE=C:\\DOS\\EMM386."
@@ -182,12 +192,25 @@ TEST(ReadsBootFiles, AsTheRunningKernelReadsThem) {
   EXPECT_STREQ(files.Config.Startups[1].Path, "C:\\AUTOEXEC.BAT");
   EXPECT_EQ(files.ComLine[1], 0);
   EXPECT_EQ(files.Config.SysLine, 3);
+  EXPECT_TRUE(files.ConfigExists);
+  EXPECT_TRUE(files.StartupExists[0] && files.StartupExists[1]);
 
   boot::ReadBootFiles('C', kMsDos, ReadFromDisk, buffer, sizeof buffer, &files);
   EXPECT_STREQ(files.Config.Path, "C:\\CONFIG.SYS");
   ASSERT_EQ(files.Config.StartupCount, 1);
   EXPECT_STREQ(files.Config.Startups[0].Path, "C:\\DOS.BAT");
   EXPECT_EQ(files.ComLine[0], 0);
+  EXPECT_TRUE(files.ConfigExists);
+  EXPECT_FALSE(files.StartupExists[0]);
+
+  // Without a configuration file the kernel runs AUTOEXEC.BAT.
+  sDisk.erase("C:\\CONFIG.SYS");
+  boot::ReadBootFiles('C', kMsDos, ReadFromDisk, buffer, sizeof buffer, &files);
+  EXPECT_STREQ(files.Config.Path, "C:\\CONFIG.SYS");
+  EXPECT_FALSE(files.ConfigExists);
+  ASSERT_EQ(files.Config.StartupCount, 1);
+  EXPECT_STREQ(files.Config.Startups[0].Path, "C:\\AUTOEXEC.BAT");
+  EXPECT_TRUE(files.StartupExists[0]);
 }
 
 } // namespace
