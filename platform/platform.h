@@ -55,8 +55,8 @@ void RunUninterrupted(void (*step)());
 // VCPI (or whose server refused its interface); or a Windows DOS box. The
 // first two reach level 0. The suite tells the modes apart here alone. A
 // program that never switches to level 0 (the setup program) links no
-// tables for it: for that one a server that answers is enough, and a
-// refused switch never shows.
+// tables for it: a server that answers is enough there, and a refused
+// switch never shows, so it sees real mode, VCPI, no VCPI or Windows.
 enum class Mode : uint8_t { Real = 1, Vcpi, VcpiRefused, NoVcpi, Windows };
 Mode FindMode();
 
