@@ -53,7 +53,10 @@ void RunUninterrupted(void (*step)());
 // in (DOS only): real mode; virtual-8086 mode under a VCPI server, under
 // one that refused a switch to level 0, or under a memory manager without
 // VCPI (or whose server refused its interface); or a Windows DOS box. The
-// first two reach level 0. The suite tells the modes apart here alone.
+// first two reach level 0. The suite tells the modes apart here alone. A
+// program that never switches to level 0 (the setup program) links no
+// tables for it: a server that answers is enough there, and a refused
+// switch never shows, so it sees real mode, VCPI, no VCPI or Windows.
 enum class Mode : uint8_t { Real = 1, Vcpi, VcpiRefused, NoVcpi, Windows };
 Mode FindMode();
 
@@ -172,12 +175,6 @@ struct TDosVersion {
   uint8_t Oem, Major, Minor;
 };
 TDosVersion DosVersion();
-
-// What runs DOS: nothing (real mode), a memory manager that offers VCPI,
-// one whose INT 67h DE00h refuses (or that has no EMS driver at all), or
-// Windows, whose DOS box must never be asked for VCPI.
-enum class MemoryManager : uint8_t { None, Vcpi, NoVcpi, WindowsBox };
-MemoryManager ProbeMemoryManager();
 
 // Whether the processor is an AMD K6-2+ or K6-III+, by its signature.
 bool IsK6Plus();

@@ -23,7 +23,7 @@ struct {
 } Options;
 
 boot::TKernel sKernel;
-platform::MemoryManager sManager;
+platform::Mode sManager;
 boot::TConfig sConfig;
 
 // The old files' bytes, one after another.
@@ -189,7 +189,7 @@ int Refuse(const char *path, boot::TDoubt doubt, uint16_t line) {
 // several, so every one gets ZARMOINI.SYS, which works before any of them.
 // The other choices' lines say it in their options.
 bool OffersNoVcpi(const boot::TManager &manager) {
-  return sManager == platform::MemoryManager::NoVcpi || manager.NoVcpiByOptions;
+  return sManager == platform::Mode::NoVcpi || manager.NoVcpiByOptions;
 }
 
 // The start of a plan line about one line of the file.
@@ -299,11 +299,14 @@ void ComposeLines(uint16_t base) {
   }
 }
 
-// The machine, the kernel, the memory manager and the files they run.
+// The machine, the kernel, the memory manager and the files they run. The
+// managers are named in platform::Mode's order from Real; a refused switch
+// to level 0 shows only to a program that tries one, which this one never
+// does.
 void ShowMachine(char drive, bool k6) {
   static const char *const kManagers[] = {
-      "none: real mode", "one that offers VCPI", "one that offers no VCPI",
-      "Windows (a DOS box)"};
+      "none: real mode", "one that offers VCPI", "one that offers VCPI",
+      "one that offers no VCPI", "Windows (a DOS box)"};
   Put("Boot drive:    ");
   char letter[3] = {drive, ':'};
   Say(letter);
@@ -311,7 +314,7 @@ void ShowMachine(char drive, bool k6) {
   Put("Processor:     ");
   Say(k6 ? "a K6-2+ or K6-III+" : "not a K6-2+ or K6-III+");
   Put("Manager:       ");
-  Say(kManagers[(uint8_t)sManager]);
+  Say(kManagers[(uint8_t)sManager - 1]);
 }
 
 } // namespace
@@ -329,7 +332,7 @@ int RunSetup(const char *tail, size_t length) {
   char drive = platform::BootDrive();
   platform::TDosVersion version = platform::DosVersion();
   sKernel = {version.Oem, version.Major, version.Minor};
-  sManager = platform::ProbeMemoryManager();
+  sManager = platform::FindMode();
   bool k6 = platform::IsK6Plus();
   ShowMachine(drive, k6);
 

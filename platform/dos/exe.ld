@@ -45,8 +45,9 @@ SECTIONS
     KEEP(*(.text.crt0))
     /* The DOS layer's routines go ahead of the port routines; the link
        fails when they outgrow the room up to the fixed address. The way
-       to level 0 is too large for it. */
-    EXCLUDE_FILE(*level0.S.obj) */platform/dos/*.obj(.text .text.*)
+       to level 0, with the mode it starts from, is too large for it. */
+    EXCLUDE_FILE(*level0.S.obj *mode.S.obj)
+        */platform/dos/*.obj(.text .text.*)
   }
   .portcode (OUT_PORT_WORD != 0 ? OUT_PORT_WORD + 0xE0 - 1 : .) : {
     KEEP(*(.portcode))

@@ -1,7 +1,6 @@
 /* These routines take the privileged steps (WRMSR, moves to CR0, WBINVD)
    to privilege level 0.
 
-   bool platform::CanRunPrivileged()
    bool platform::RunPrivileged(void (*step)())
    void platform::RunUninterrupted(void (*step)())
 
@@ -14,21 +13,14 @@
    Windows DOS box, a manager without VCPI or a server that refuses leaves
    no way there.
 
-   The first call of the first two finds out which, in this order: real
-   mode (SMSW); Windows (INT 2Fh AX=1600h, which must never be asked for
-   VCPI); an INT 67h vector (through a null one the processor would run
-   the interrupt table as code); VCPI itself (DE00h); room for the tables;
-   the server's protected-mode interface (DE01h) and the physical
-   addresses of the two page tables (DE06h). Real mode pays for none of
-   it: the tables are built, and their memory cleared, only once a server
-   has answered.
-
-   platform::Mode platform::FindMode() gives what that found, so that the
-   suite tells the modes apart in this one place. Level0State holds it in
-   platform::Mode's values, which put the modes with a way to level 0
-   below kModeRefused. A server that refuses its interface (DE01h, DE06h)
-   counts as none; one that refuses the switch itself (DE0Ch) is the
-   refusing server.
+   platform::CanRunPrivileged (mode.S) finds out which, once, and calls
+   Level0BuildTables here once a server has answered: it looks for room
+   for the tables, builds them and asks for the server's protected-mode
+   interface (DE01h) and the physical addresses of the two page tables
+   (DE06h). Real mode pays for none of it: the tables are built, and their
+   memory cleared, only once a server has answered. A server that refuses
+   its interface counts as none; one that refuses the switch itself
+   (DE0Ch) is the refusing server.
 
    The tables need 12.25 KiB, so that two aligned pages and the IDT fit
    anywhere, and only memory the program owns will do. A program (its
@@ -50,20 +42,16 @@
    the return, and the program's interrupt table is not there meanwhile.
    Step is called near with a 32-bit return address, as the compiler
    calls. */
+#include "platform/dos/mode.inc"
+
         .code16
         .section .text.level0,"ax",@progbits
-        .globl  _ZN8platform16CanRunPrivilegedEv
         .globl  _ZN8platform13RunPrivilegedEPFvvE
         .globl  _ZN8platform16RunUninterruptedEPFvvE
         .globl  Level0MemoryEnd, Level0Stop, Level0NoRoom, Level0Area
+        .globl  Level0BuildTables
         .weak   Level0Stop
 
-        /* Level0State holds platform::Mode's values. */
-        .set    kModeReal, 1
-        .set    kModeVcpi, 2
-        .set    kModeRefused, 3
-        .set    kModeNoVcpi, 4
-        .set    kModeWindows, 5
         /* These are the selectors of the client's part of the GDT. */
         .set    kCode, 0x20
         .set    kData, 0x28
@@ -84,54 +72,12 @@
         .set    kNoRoomCode, 3
         .set    kFaultCode, 4
 
-_ZN8platform16CanRunPrivilegedEv:
-        cmpb    $0, Level0State
-        jne     9f
-        pushal
-        pushw   %es
-        movb    $kModeReal, Level0State
-        smsw    %ax
-        testb   $1, %al
-        jz      8f
-        movb    $kModeWindows, Level0State
-        movw    $0x1600, %ax
-        int     $0x2F
-        testb   $0x7F, %al              /* 00h and 80h: no Windows */
-        jnz     8f
-        decb    Level0State             /* no VCPI, until a server answers */
-        pushw   $0
-        popw    %es
-        cmpl    $0, %es:0x67 * 4
-        je      8f
-        movw    $0xDE00, %ax
-        int     $0x67
-        testb   %ah, %ah
-        jnz     8f
-        callw   BuildTables
-        jnz     8f
-        movb    $kModeVcpi, Level0State
-8:      popw    %es
-        popal
-9:      cmpb    $kModeRefused, Level0State
-        setb    %al
-        retl
-
-/* FindMode gives the mode that CanRunPrivileged found, and finds it out
-   first where that has not been done yet, so that a switch the server
-   refused counts from then on. */
-        .section .text.level0_mode,"ax",@progbits
-        .globl  _ZN8platform8FindModeEv
-_ZN8platform8FindModeEv:
-        calll   _ZN8platform16CanRunPrivilegedEv
-        movb    Level0State, %al
-        retl
-        .section .text.level0,"ax",@progbits
-
-/* BuildTables looks for room first, then builds the GDT and the IDT and
-   the two pages in memory the program owns, and asks for the server's
+/* Level0BuildTables looks for room first, then builds the GDT and the IDT
+   and the two pages in memory the program owns, and asks for the server's
    interface and the tables' linear addresses. It returns ZF set when done,
-   and clear when the server refused. */
-BuildTables:
+   and clear when the server refused. It takes the place of mode.S's
+   stand-in, which a program that never switches gets instead. */
+Level0BuildTables:
         /* AX: the paragraphs from DS to the end of the memory, CX the
            bytes needed below it. A driver has no more than that. A
            program's block ends at PSP:0002h; one smaller than the segment
@@ -399,9 +345,6 @@ noRoom: .ascii  "VCPI: too little memory\r\n$"
 fault:  .ascii  "VCPI: fault at level 0\r\n$"
 
         .section .data.level0,"aw",@progbits
-Level0State:
-        .byte   0                       /* not found out yet */
-        .balign 2
 Level0MemoryEnd:
         .word   0                       /* a paragraph; 0: a program's block */
 /* Our part of the GDT, copied behind the null descriptor and the

@@ -1,6 +1,7 @@
 // The platform API of the setup program: renames, attributes and deletes
-// as DOS gives them, the boot drive, the kernel's version, the memory
-// manager and the program's own path.
+// as DOS gives them, the boot drive, the kernel's version and the
+// program's own path. The memory manager is found as every program finds
+// its mode (mode.S).
 #include "platform/platform.h"
 
 #include "platform/dos/dos.h"
@@ -67,31 +68,6 @@ char BootDrive() {
   uint16_t ax = 0x3305, dx;
   __asm__ volatile("int $0x21" : "+a"(ax), "=d"(dx) : : "bx", "cx", "memory");
   return (char)('A' - 1 + (uint8_t)dx);
-}
-
-// The order matters: real mode needs no manager; a Windows DOS box must
-// never be asked for VCPI; and through a null INT 67h vector the processor
-// would run the interrupt table as code.
-MemoryManager ProbeMemoryManager() {
-  uint16_t word;
-  __asm__ volatile("smsw %0" : "=r"(word));
-  if (!(word & 1))
-    return MemoryManager::None;
-  word = 0x1600;
-  __asm__ volatile("int $0x2F" : "+a"(word) : : "bx", "cx", "dx", "memory");
-  if (word & 0x7F)
-    return MemoryManager::WindowsBox;
-  uint16_t offset, segment;
-  word = 0x3567;
-  __asm__ volatile("pushw %%es\n\tint $0x21\n\tmovw %%es, %%dx\n\tpopw %%es"
-                   : "+a"(word), "=b"(offset), "=d"(segment)
-                   :
-                   : "cx", "memory");
-  if (!(offset | segment))
-    return MemoryManager::NoVcpi;
-  word = 0xDE00;
-  __asm__ volatile("int $0x67" : "+a"(word) : : "bx", "memory");
-  return word >> 8 ? MemoryManager::NoVcpi : MemoryManager::Vcpi;
 }
 
 bool IsK6Plus() { return ProbeProcessor() == 0; }
