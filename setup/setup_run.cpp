@@ -217,14 +217,14 @@ void ExplainManagers() {
 // its reason; whether any file changes.
 bool ShowPlan() {
   bool any = false;
-  for (uint8_t i = 0; i < FileCount; ++i) {
-    TBootFile &file = Files[i];
+  for (TBootFile *each = Files; each < Files + FileCount; ++each) {
+    TBootFile &file = *each;
     const boot::TOutput &out = RenderFile(file);
     file.Changes = out.Length != file.Old.Length ||
                    __builtin_memcmp(out.Bytes, file.Old.Bytes, out.Length);
     Put(file.Path);
     Say(file.Changes ? ":" : ": no change.");
-    if (i == 0 && Options.Mode != TMode::Uninstall)
+    if (each == Files && Options.Mode != TMode::Uninstall)
       ExplainManagers();
     any = any || file.Changes;
     for (uint8_t k = 0; file.Changes && k < out.ChangeCount; ++k) {
@@ -375,9 +375,9 @@ int RunSetup(const char *tail, size_t length) {
     ComposeLines(base);
   }
   PlanEdits(batches);
-  for (uint8_t i = 0; i < FileCount; ++i)
-    if (RenderFile(Files[i]).Overflow)
-      return FailFile(Files[i].Path, kNoRoom);
+  for (const TBootFile *file = Files; file < Files + FileCount; ++file)
+    if (RenderFile(*file).Overflow)
+      return FailFile(file->Path, kNoRoom);
   if (!ShowPlan()) {
     Say("Nothing to change.");
     return kDone;
