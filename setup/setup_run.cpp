@@ -203,8 +203,9 @@ void PutLine(uint16_t number) {
 void ExplainManagers() {
   if (!sConfig.ManagerCount)
     Say("  No memory manager is loaded here, so no line is needed.");
-  for (uint8_t i = 0; i < sConfig.ManagerCount; ++i) {
-    const boot::TManager &m = sConfig.Managers[i];
+  const boot::TManager *end = sConfig.Managers + sConfig.ManagerCount;
+  for (const boot::TManager *each = sConfig.Managers; each < end; ++each) {
+    const boot::TManager &m = *each;
     PutLine(m.Line);
     Put(m.Name);
     Say(m.NoVcpiByOptions ? " offers no VCPI, by its options."
