@@ -214,10 +214,15 @@ void ConfigPath(char drive, TKernel kernel, bool fdconfigExists, char *path) {
 void ReadStartupFiles(const TText &text, char drive, TKernel kernel,
                       TConfig *config, const TReadHooks *hooks) {
   bool freeDos = IsFreeDos(kernel);
-  TBlocks blocks = {};
+  // These tables lie at fixed addresses, not on the stack, as 16-bit code
+  // reaches a fixed address in fewer bytes; each read clears them first.
+  static TBlocks blocks;
+  static TSpan shells[kMaxChoices];
+  static uint16_t shellLines[kMaxChoices];
+  blocks = {};
+  __builtin_memset(shells, 0, sizeof shells);
+  __builtin_memset(shellLines, 0, sizeof shellLines);
   ReadBlocks(text, config, &blocks, hooks);
-  TSpan shells[kMaxChoices] = {};
-  uint16_t shellLines[kMaxChoices] = {};
   uint8_t block = kMaxBlocks;
   TChoices digits = 0;
   TLine line;

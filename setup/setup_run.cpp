@@ -25,6 +25,10 @@ struct {
 boot::TKernel sKernel;
 platform::Mode sManager;
 boot::TConfig sConfig;
+// What each start-up file holds, in the order of the configuration's
+// start-up files. It lies here, not on the stack, as 16-bit code reaches a
+// fixed address in fewer bytes.
+boot::TBatch sBatches[boot::kMaxStartups];
 
 // The old files' bytes, one after another.
 char sPool[24576];
@@ -259,7 +263,7 @@ void AddLine(boot::TEdit &edit, uint16_t at, const TSpan &prefix,
 // The suite's lines for each file: ZARMOINI.COM, and ZARMOW M, right after
 // a leading @ECHO OFF of each start-up file; ZARMOINI.SYS right before
 // each manager that offers no VCPI, with that line's prefix.
-void PlanEdits(const boot::TBatch *batches) {
+void PlanEdits() {
   if (Options.Mode == TMode::Uninstall)
     return;
   for (uint8_t i = 0; i < sConfig.ManagerCount; ++i) {
@@ -268,7 +272,7 @@ void PlanEdits(const boot::TBatch *batches) {
       AddLine(Files[0].Edit, m.Start, m.Prefix, sSys);
   }
   for (uint8_t i = 1; i < FileCount; ++i) {
-    uint16_t at = batches[i - 1].InsertAt;
+    uint16_t at = sBatches[i - 1].InsertAt;
     AddLine(Files[i].Edit, at, {sCom, 0}, sCom);
     if (Options.Multiplier)
       AddLine(Files[i].Edit, at, {sWow, 0}, sWow);
@@ -352,13 +356,12 @@ int RunSetup(const char *tail, size_t length) {
   Put("Configuration: ");
   Put(config.Path);
   Say(config.Exists ? "" : ", none yet");
-  boot::TBatch batches[boot::kMaxStartups];
   for (uint8_t i = 0; i < sConfig.StartupCount; ++i) {
     TBootFile &file = Files[FileCount++];
     Append(file.Path, sConfig.Startups[i].Path);
     if ((error = Load(file)))
       return FailFile(file.Path, error);
-    boot::ReadBatch(file.Old, &batches[i]);
+    boot::ReadBatch(file.Old, &sBatches[i]);
     Put("Start-up file: ");
     Put(file.Path);
     PutChoices(sConfig, sConfig.Startups[i].Choices);
@@ -367,15 +370,16 @@ int RunSetup(const char *tail, size_t length) {
   if (sConfig.Doubt != boot::TDoubt::None)
     return Refuse(config.Path, sConfig.Doubt, sConfig.DoubtLine);
   for (uint8_t i = 0; i < sConfig.StartupCount; ++i)
-    if (batches[i].Doubt != boot::TDoubt::None)
-      return Refuse(Files[i + 1].Path, batches[i].Doubt, batches[i].DoubtLine);
+    if (sBatches[i].Doubt != boot::TDoubt::None)
+      return Refuse(Files[i + 1].Path, sBatches[i].Doubt,
+                    sBatches[i].DoubtLine);
   if (Options.Mode != TMode::Uninstall) {
     uint16_t base;
     if ((error = ReadBase(&base)))
       return FailFile(sCom, error);
     ComposeLines(base);
   }
-  PlanEdits(batches);
+  PlanEdits();
   for (const TBootFile *file = Files; file < Files + FileCount; ++file)
     if (RenderFile(*file).Overflow)
       return FailFile(file->Path, kNoRoom);
