@@ -32,7 +32,9 @@ bool IsManager(const TSpan &name, bool *needsNoEms) {
 // and whether its options switch VCPI off.
 void NoteManager(TConfig *config, const TLine &line, const TStatement &s,
                  TChoices choices) {
-  TSpan driver, options, name;
+  // The spans lie at a fixed address, which 16-bit code reaches in fewer
+  // bytes than a place on the stack.
+  static TSpan driver, options, name;
   DriverOf(s, &driver, &options);
   BaseName(driver, &name);
   bool needsNoEms;
