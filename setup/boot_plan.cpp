@@ -70,7 +70,9 @@ void ReadConfig(const TText &text, char drive, TKernel kernel,
 void ReadBatch(const TText &text, TBatch *batch) {
   *batch = {};
   batch->ComLine = ComLineOf(text);
-  TLine line;
+  // The line and the spans lie at fixed addresses, which 16-bit code
+  // reaches in fewer bytes than places on the stack.
+  static TLine line;
   for (bool more = FirstLine(text, &line); more; more = NextLine(text, &line))
     if (line.Length > kLongestLine) {
       batch->Doubt = TDoubt::LongLine;
@@ -78,8 +80,8 @@ void ReadBatch(const TText &text, TBatch *batch) {
       break;
     }
   if (FirstLine(text, &line)) {
-    TSpan rest = SpanOf(text, line);
-    TSpan echo, off;
+    static TSpan rest, echo, off;
+    rest = SpanOf(text, line);
     TakeWord(&rest, &echo);
     TakeWord(&rest, &off);
     SkipBlanks(&rest);
