@@ -31,3 +31,16 @@ function(zarmo_dos_program name)
             ${P_DIR}/${P_FILE}
     COMMENT "Writing ${P_FILE}")
 endfunction()
+
+# zarmo_dos_lean(TARGET ...)
+# Builds the units of the two largest DOS programs, the setup program and
+# the status tool, without -fexpensive-optimizations. Measured by
+# bench/run, the 16-bit code of those units comes out smaller without
+# these passes (zarmoset.exe by some 200 bytes, zarmochk.exe by 108), and
+# both programs have a size goal they run close to. The flag changes no
+# calling convention, so these units link with every other one as before.
+function(zarmo_dos_lean)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE -fno-expensive-optimizations)
+  endforeach()
+endfunction()

@@ -32,7 +32,9 @@ bool IsManager(const TSpan &name, bool *needsNoEms) {
 // and whether its options switch VCPI off.
 void NoteManager(TConfig *config, const TLine &line, const TStatement &s,
                  TChoices choices) {
-  TSpan driver, options, name;
+  // The spans lie at a fixed address, which 16-bit code reaches in fewer
+  // bytes than a place on the stack.
+  static TSpan driver, options, name;
   DriverOf(s, &driver, &options);
   BaseName(driver, &name);
   bool needsNoEms;
@@ -68,7 +70,9 @@ void ReadConfig(const TText &text, char drive, TKernel kernel,
 void ReadBatch(const TText &text, TBatch *batch) {
   *batch = {};
   batch->ComLine = ComLineOf(text);
-  TLine line;
+  // The line and the spans lie at fixed addresses, which 16-bit code
+  // reaches in fewer bytes than places on the stack.
+  static TLine line;
   for (bool more = FirstLine(text, &line); more; more = NextLine(text, &line))
     if (line.Length > kLongestLine) {
       batch->Doubt = TDoubt::LongLine;
@@ -76,8 +80,8 @@ void ReadBatch(const TText &text, TBatch *batch) {
       break;
     }
   if (FirstLine(text, &line)) {
-    TSpan rest = SpanOf(text, line);
-    TSpan echo, off;
+    static TSpan rest, echo, off;
+    rest = SpanOf(text, line);
     TakeWord(&rest, &echo);
     TakeWord(&rest, &off);
     SkipBlanks(&rest);

@@ -48,13 +48,14 @@ uint8_t BlockOf(TBlocks *blocks, const TSpan &name) {
 // MENUITEMs, [COMMON] and INCLUDE=. Includes are followed three deep.
 void ReadBlocks(const TText &text, TConfig *config, TBlocks *blocks,
                 const TReadHooks *hooks) {
+  // The line being read lies at a fixed address, as in ReadStartupFiles.
+  static TLine line;
+  static TStatement s;
   uint8_t items = 0;
   for (uint8_t round = 0; round < 4; ++round) {
     uint8_t block = kMaxBlocks;
-    TLine line;
     for (bool more = FirstLine(text, &line); more;
          more = NextLine(text, &line)) {
-      TStatement s;
       Parse(SpanOf(text, line), &s);
       if (s.Header) {
         block = BlockOf(blocks, s.Name);
@@ -214,17 +215,23 @@ void ConfigPath(char drive, TKernel kernel, bool fdconfigExists, char *path) {
 void ReadStartupFiles(const TText &text, char drive, TKernel kernel,
                       TConfig *config, const TReadHooks *hooks) {
   bool freeDos = IsFreeDos(kernel);
-  TBlocks blocks = {};
+  // The tables and the line being read lie at fixed addresses, not on the
+  // stack, as 16-bit code reaches a fixed address in fewer bytes; each read
+  // clears the tables first, and the line and statement are filled anew.
+  static TBlocks blocks;
+  static TSpan shells[kMaxChoices];
+  static uint16_t shellLines[kMaxChoices];
+  static TLine line;
+  static TStatement s;
+  blocks = {};
+  __builtin_memset(shells, 0, sizeof shells);
+  __builtin_memset(shellLines, 0, sizeof shellLines);
   ReadBlocks(text, config, &blocks, hooks);
-  TSpan shells[kMaxChoices] = {};
-  uint16_t shellLines[kMaxChoices] = {};
   uint8_t block = kMaxBlocks;
   TChoices digits = 0;
-  TLine line;
   for (bool more = FirstLine(text, &line); more; more = NextLine(text, &line)) {
     if (line.Length > kLongestLine)
       Raise(hooks, config, TDoubt::LongLine, line.Number);
-    TStatement s;
     Parse(SpanOf(text, line), &s);
     // Each kernel understands one kind of menu; the other's lines would
     // not run where this reader expects them to.

@@ -27,7 +27,9 @@ struct TBootFile {
   uint8_t Attributes;
 };
 
-// The configuration file first, then the start-up files.
+// The configuration file first, then the start-up files. The longer loops
+// walk them by pointer, as an index into records this large costs 16-bit
+// code a multiplication and a long address at every use.
 constexpr uint8_t kMaxFiles = 1 + boot::kMaxStartups;
 extern TBootFile Files[kMaxFiles];
 extern uint8_t FileCount;

@@ -147,8 +147,8 @@ int ApplyChanges(bool readOnlyConsent) {
   static const char kTemporary[] = "ZARMOSE0.$$$";
   char temporary[sizeof kTemporary];
   Append(temporary, kTemporary);
-  for (uint8_t i = 0; i < FileCount; ++i) {
-    TBootFile &file = Files[i];
+  for (TBootFile *each = Files; each < Files + FileCount; ++each) {
+    TBootFile &file = *each;
     if (!file.Changes)
       continue;
     // A file made afresh has nothing to keep and no attributes.
@@ -163,17 +163,17 @@ int ApplyChanges(bool readOnlyConsent) {
       Say(". Nothing changed.");
       return kRefused;
     }
-    temporary[7] = (char)('0' + i);
+    temporary[7] = (char)('0' + (each - Files));
     PathBeside(file.Path, temporary, file.Temp);
   }
-  for (uint8_t i = 0; i < FileCount; ++i)
-    if (Files[i].Changes && !Emptied(Files[i]))
-      if (uint16_t error = WriteTemporary(Files[i])) {
+  for (const TBootFile *file = Files; file < Files + FileCount; ++file)
+    if (file->Changes && !Emptied(*file))
+      if (uint16_t error = WriteTemporary(*file)) {
         DeleteTemporaries();
-        return FailFile(Files[i].Path, error);
+        return FailFile(file->Path, error);
       }
-  for (uint8_t i = 0; i < FileCount; ++i) {
-    const TBootFile &file = Files[i];
+  for (const TBootFile *each = Files; each < Files + FileCount; ++each) {
+    const TBootFile &file = *each;
     if (!file.Changes)
       continue;
     bool emptied = Emptied(file);
@@ -197,8 +197,8 @@ int ApplyChanges(bool readOnlyConsent) {
                        : file.Exists ? ": changed"
                                      : ": made");
   }
-  for (uint8_t i = 0; i < FileCount; ++i) {
-    const TBootFile &file = Files[i];
+  for (const TBootFile *each = Files; each < Files + FileCount; ++each) {
+    const TBootFile &file = *each;
     if (file.Changes && !Emptied(file) && !ReadsBack(file)) {
       ReportChange(file, ": changed, but it reads back wrong");
       return kReadBack;

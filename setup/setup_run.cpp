@@ -25,6 +25,10 @@ struct {
 boot::TKernel sKernel;
 platform::Mode sManager;
 boot::TConfig sConfig;
+// What each start-up file holds, in the order of the configuration's
+// start-up files. It lies here, not on the stack, as 16-bit code reaches a
+// fixed address in fewer bytes.
+boot::TBatch sBatches[boot::kMaxStartups];
 
 // The old files' bytes, one after another.
 char sPool[24576];
@@ -63,21 +67,36 @@ bool ReadMultiplier(const TSpan &word) {
 bool ReadOptions(const char *tail, size_t length, bool *usage) {
   TSpan rest = {tail, (uint16_t)length};
   TSpan word;
+  // The switches are looked up in one table, as a test for each costs
+  // more code than the loop.
+  static const char kSwitches[][3] = {"/?", "/I", "/U", "/R", "/F"};
   for (boot::TakeWord(&rest, &word); word.Length;
        boot::TakeWord(&rest, &word)) {
-    if (boot::IsWord(word, "/?"))
+    uint8_t k = 0;
+    while (k < sizeof kSwitches / sizeof *kSwitches &&
+           !boot::IsWord(word, kSwitches[k]))
+      ++k;
+    switch (k) {
+    case 0:
       *usage = true;
-    else if (boot::IsWord(word, "/I"))
+      break;
+    case 1:
       Options.Mode = TMode::Install;
-    else if (boot::IsWord(word, "/U"))
+      break;
+    case 2:
       Options.Mode = TMode::Uninstall;
-    else if (boot::IsWord(word, "/R"))
+      break;
+    case 3:
       Options.ReadOnly = true;
-    else if (boot::IsWord(word, "/F"))
+      break;
+    case 4:
       Options.Force = true;
-    else if (Options.Mode != TMode::Install || Options.Multiplier ||
-             !ReadMultiplier(word))
-      return false;
+      break;
+    default:
+      if (Options.Mode != TMode::Install || Options.Multiplier ||
+          !ReadMultiplier(word))
+        return false;
+    }
   }
   return !(Options.Multiplier && Options.Mode != TMode::Install);
 }
@@ -188,8 +207,9 @@ void PutLine(uint16_t number) {
 void ExplainManagers() {
   if (!sConfig.ManagerCount)
     Say("  No memory manager is loaded here, so no line is needed.");
-  for (uint8_t i = 0; i < sConfig.ManagerCount; ++i) {
-    const boot::TManager &m = sConfig.Managers[i];
+  const boot::TManager *end = sConfig.Managers + sConfig.ManagerCount;
+  for (const boot::TManager *each = sConfig.Managers; each < end; ++each) {
+    const boot::TManager &m = *each;
     PutLine(m.Line);
     Put(m.Name);
     Say(m.NoVcpiByOptions ? " offers no VCPI, by its options."
@@ -202,14 +222,14 @@ void ExplainManagers() {
 // its reason; whether any file changes.
 bool ShowPlan() {
   bool any = false;
-  for (uint8_t i = 0; i < FileCount; ++i) {
-    TBootFile &file = Files[i];
+  for (TBootFile *each = Files; each < Files + FileCount; ++each) {
+    TBootFile &file = *each;
     const boot::TOutput &out = RenderFile(file);
     file.Changes = out.Length != file.Old.Length ||
                    __builtin_memcmp(out.Bytes, file.Old.Bytes, out.Length);
     Put(file.Path);
     Say(file.Changes ? ":" : ": no change.");
-    if (i == 0 && Options.Mode != TMode::Uninstall)
+    if (each == Files && Options.Mode != TMode::Uninstall)
       ExplainManagers();
     any = any || file.Changes;
     for (uint8_t k = 0; file.Changes && k < out.ChangeCount; ++k) {
@@ -243,7 +263,7 @@ void AddLine(boot::TEdit &edit, uint16_t at, const TSpan &prefix,
 // The suite's lines for each file: ZARMOINI.COM, and ZARMOW M, right after
 // a leading @ECHO OFF of each start-up file; ZARMOINI.SYS right before
 // each manager that offers no VCPI, with that line's prefix.
-void PlanEdits(const boot::TBatch *batches) {
+void PlanEdits() {
   if (Options.Mode == TMode::Uninstall)
     return;
   for (uint8_t i = 0; i < sConfig.ManagerCount; ++i) {
@@ -252,7 +272,7 @@ void PlanEdits(const boot::TBatch *batches) {
       AddLine(Files[0].Edit, m.Start, m.Prefix, sSys);
   }
   for (uint8_t i = 1; i < FileCount; ++i) {
-    uint16_t at = batches[i - 1].InsertAt;
+    uint16_t at = sBatches[i - 1].InsertAt;
     AddLine(Files[i].Edit, at, {sCom, 0}, sCom);
     if (Options.Multiplier)
       AddLine(Files[i].Edit, at, {sWow, 0}, sWow);
@@ -336,13 +356,12 @@ int RunSetup(const char *tail, size_t length) {
   Put("Configuration: ");
   Put(config.Path);
   Say(config.Exists ? "" : ", none yet");
-  boot::TBatch batches[boot::kMaxStartups];
   for (uint8_t i = 0; i < sConfig.StartupCount; ++i) {
     TBootFile &file = Files[FileCount++];
     Append(file.Path, sConfig.Startups[i].Path);
     if ((error = Load(file)))
       return FailFile(file.Path, error);
-    boot::ReadBatch(file.Old, &batches[i]);
+    boot::ReadBatch(file.Old, &sBatches[i]);
     Put("Start-up file: ");
     Put(file.Path);
     PutChoices(sConfig, sConfig.Startups[i].Choices);
@@ -351,18 +370,19 @@ int RunSetup(const char *tail, size_t length) {
   if (sConfig.Doubt != boot::TDoubt::None)
     return Refuse(config.Path, sConfig.Doubt, sConfig.DoubtLine);
   for (uint8_t i = 0; i < sConfig.StartupCount; ++i)
-    if (batches[i].Doubt != boot::TDoubt::None)
-      return Refuse(Files[i + 1].Path, batches[i].Doubt, batches[i].DoubtLine);
+    if (sBatches[i].Doubt != boot::TDoubt::None)
+      return Refuse(Files[i + 1].Path, sBatches[i].Doubt,
+                    sBatches[i].DoubtLine);
   if (Options.Mode != TMode::Uninstall) {
     uint16_t base;
     if ((error = ReadBase(&base)))
       return FailFile(sCom, error);
     ComposeLines(base);
   }
-  PlanEdits(batches);
-  for (uint8_t i = 0; i < FileCount; ++i)
-    if (RenderFile(Files[i]).Overflow)
-      return FailFile(Files[i].Path, kNoRoom);
+  PlanEdits();
+  for (const TBootFile *file = Files; file < Files + FileCount; ++file)
+    if (RenderFile(*file).Overflow)
+      return FailFile(file->Path, kNoRoom);
   if (!ShowPlan()) {
     Say("Nothing to change.");
     return kDone;
