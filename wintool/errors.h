@@ -17,7 +17,8 @@ enum class TErrorKind : uint8_t {
   LowBase,
 };
 
-// Code is the system's error code for InOut, and 0 for every other kind.
+// Code is the system's error code for InOut, the base for LowBase, and 0
+// for every other kind.
 struct TError {
   TErrorKind Kind;
   uint16_t Code;
