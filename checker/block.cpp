@@ -44,7 +44,7 @@ void ReportBlock(TStatus *status) {
   if (why)
     Say(BLOCK "not read: " TEXT CRLF, why);
   else if (status->Epmr & 1)
-    Say(BLOCK "on at " HEX4 CRLF, status->Epmr & 0xFFF0);
+    Say(BLOCK "on at " HEX4 CRLF, IoBaseOf((uint16_t)status->Epmr));
   else
     Say(BLOCK "off" CRLF);
 }
@@ -54,7 +54,7 @@ void ReportBlock(TStatus *status) {
 // below kLowestIoBase, where an IN would read the system board's ports.
 void ReportPort(TStatus *status) {
   uint16_t base = status->EpmrRead && (status->Epmr & 1)
-                      ? status->Epmr & 0xFFF0
+                      ? IoBaseOf((uint16_t)status->Epmr)
                       : status->Files.Reference;
   uint16_t port = base + 8;
   status->PortBase = base;

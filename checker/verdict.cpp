@@ -36,7 +36,7 @@ Verdict ReportVerdict(const TStatus &status) {
     return kRepatch;
   }
   bool elsewhere = status.EpmrRead && (status.Epmr & 1) && files.Found &&
-                   files.Reference != (status.Epmr & 0xFFF0);
+                   files.Reference != IoBaseOf((uint16_t)status.Epmr);
   if (!files.Agree || elsewhere) {
     Say(MISMATCH TEXT CRLF VERDICT "bases disagree: patch all three "
                                    "files alike with ZARMPTCH" CRLF

@@ -151,7 +151,7 @@ uint32_t CountCoreClocks();
 // code, as the file operations above.
 uint16_t SeekFile(THandle handle, uint32_t offset);
 
-// --- The boot files, for the setup program, DOS only -------------------
+// --- The boot files, for the setup program and the status tool, DOS only
 
 // Each returns 0 or the DOS error code: 2 no such file, 3 no such path or
 // drive, 5 access denied (a rename onto a name that is taken, too).
