@@ -44,8 +44,6 @@ struct DosCase {
   // The host files are checked afterwards: a path below C:\ with its
   // content, or nullptr when the file must not exist.
   std::vector<std::pair<const char *, const char *>> after = {};
-  unsigned maxHandles = 20;
-  uint64_t diskFree = UINT64_MAX;
   bool cwdIsSub = false;
   std::vector<std::pair<const char *, const char *>> extraFiles = {};
   void (*setup)(Config &) = nullptr; // the machine's other settings
@@ -68,8 +66,6 @@ TEST_P(Dos, Call) {
   config.DriveC = dir.path();
   if (c.cwdIsSub)
     config.CurrentDir = dir / "sub";
-  config.MaxHandles = c.maxHandles;
-  config.DiskFree = c.diskFree;
   if (c.setup)
     c.setup(config);
   Result result =
@@ -115,8 +111,6 @@ const DosCase kDosCases[] = {
      {{-1, 0x0A07, 0, -1, 0xFD00}},
      nullptr,
      {},
-     20,
-     UINT64_MAX,
      false,
      {},
      [](Config &c) { c.Kernel = k6emu::DosKernel::FreeDos; }},
@@ -125,8 +119,6 @@ const DosCase kDosCases[] = {
      {{-1, 0x0A07, 0, -1, 0xFF00}},
      nullptr,
      {},
-     20,
-     UINT64_MAX,
      false,
      {},
      [](Config &c) { c.Kernel = k6emu::DosKernel::Windows98; }},
@@ -138,8 +130,6 @@ const DosCase kDosCases[] = {
      {{-1, -1, -1, 1}, {1, 3}, {1, 3}, {1, 3}},
      nullptr,
      {{"config.sys", nullptr}},
-     20,
-     UINT64_MAX,
      false,
      {},
      [](Config &c) { c.BootDrive = 'A'; }},
@@ -148,8 +138,6 @@ const DosCase kDosCases[] = {
      {{-1, 0x1902}, {0, 0x0100}, {0, 3}, {0, 0x0100}, {1, 0x0F}},
      "SUB",
      {},
-     20,
-     UINT64_MAX,
      true},
     {"open a missing file", "d 3D00 0 0 'nofile.txt", {{1, 2}}},
     {"open in a missing folder", "d 3D00 0 0 'c:\\nodir\\x.txt", {{1, 3}}},
@@ -185,7 +173,9 @@ const DosCase kDosCases[] = {
      {{0, 5}, {0, 6}, {1, 4}, {0, -1}, {0, 5}, {1, 4}},
      nullptr,
      {{"new.txt", nullptr}},
-     7},
+     false,
+     {},
+     [](Config &c) { c.MaxHandles = 7; }},
     {"close an invalid handle", "d 3E00 9 0;d 3E00 ABCD 0", {{1, 6}, {1, 6}}},
     {"a closed standard handle is free again",
      "d 3E00 1 0;d 4000 1 1 'x;d 3D00 0 0 'data.txt",
@@ -228,22 +218,22 @@ const DosCase kDosCases[] = {
      {{0, 5}, {0, 3}, {0, 0}},
      nullptr,
      {{"full.txt", "hel"}},
-     20,
-     3},
+     false,
+     {},
+     [](Config &c) { c.DiskFree = 3; }},
     {"disk full: overwriting takes no space",
      "d 3D02 0 0 'data.txt;d 4000 5 4 'abcd;d 4202 5 0 0;d 4000 5 4 'wxyz",
      {{0, 5}, {0, 4}, {0, 10, -1, 0}, {0, 2}},
      nullptr,
      {{"data.txt", "abcd456789wx"}},
-     20,
-     2},
+     false,
+     {},
+     [](Config &c) { c.DiskFree = 2; }},
     {"a write fault: the Nth write fails and writes nothing",
      "d 3C00 0 0 'out.txt;d 4000 5 2 'ab;d 4000 5 2 'cd;d 4000 5 2 'ef",
      {{0, 5}, {0, 2}, {1, 0x1D}, {0, 2}},
      nullptr,
      {{"out.txt", "abef"}},
-     20,
-     UINT64_MAX,
      false,
      {},
      [](Config &c) { c.WriteFailAt = 2; }},
@@ -346,16 +336,12 @@ const DosCase kDosCases[] = {
       {"slash.txt", ""},
       {"sub/deep.txt", ""},
       {"bare.txt", nullptr}},
-     20,
-     UINT64_MAX,
      true},
     {"names are matched without case",
      "d 3D00 0 0 'mixed.txt;d 3F00 5 1;d 4000 1 1",
      {{0, 5}, {0, 1}, {0, 1}},
      "m",
      {},
-     20,
-     UINT64_MAX,
      false,
      {{"MiXeD.TxT", "m"}}},
 };
