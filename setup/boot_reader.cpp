@@ -295,10 +295,14 @@ void ReadBootFiles(char drive, TKernel kernel, TReadFile read, char *buffer,
   *files = {};
   TConfig &config = files->Config;
   uint16_t length;
+  // A file that is there is read once; CONFIG.SYS is tried only where
+  // the first name is missing.
   ConfigPath(drive, kernel, true, config.Path);
-  if (!read(config.Path, buffer, capacity, &length))
-    ConfigPath(drive, kernel, false, config.Path);
   files->ConfigExists = read(config.Path, buffer, capacity, &length);
+  if (!files->ConfigExists) {
+    ConfigPath(drive, kernel, false, config.Path);
+    files->ConfigExists = read(config.Path, buffer, capacity, &length);
+  }
   ReadStartupFiles({buffer, length}, drive, kernel, &config, nullptr);
   for (uint8_t i = 0; i < config.StartupCount; ++i) {
     uint16_t batchLength;
