@@ -97,7 +97,9 @@ TDoubt StartupOf(TSpan shell, char drive, char *path) {
     TakeWord(&shell, &word);
     if (!word.Length)
       return TDoubt::NoStartup;
-    if (IsWord({word.Text, 2}, "/P") &&
+    // A word of one character is never /P, and its second byte may lie
+    // past the text.
+    if (word.Length > 1 && IsWord({word.Text, 2}, "/P") &&
         (word.Length == 2 || word.Text[2] == '=' || word.Text[2] == ':')) {
       if (word.Length > 3)
         file = {word.Text + 3, (uint16_t)(word.Length - 3)};
