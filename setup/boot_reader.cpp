@@ -97,7 +97,9 @@ TDoubt StartupOf(TSpan shell, char drive, char *path) {
     TakeWord(&shell, &word);
     if (!word.Length)
       return TDoubt::NoStartup;
-    if (IsWord({word.Text, 2}, "/P") &&
+    // A word of one character is never /P, and its second byte may lie
+    // past the text.
+    if (word.Length > 1 && IsWord({word.Text, 2}, "/P") &&
         (word.Length == 2 || word.Text[2] == '=' || word.Text[2] == ':')) {
       if (word.Length > 3)
         file = {word.Text + 3, (uint16_t)(word.Length - 3)};
@@ -295,10 +297,14 @@ void ReadBootFiles(char drive, TKernel kernel, TReadFile read, char *buffer,
   *files = {};
   TConfig &config = files->Config;
   uint16_t length;
+  // A file that is there is read once; CONFIG.SYS is tried only where
+  // the first name is missing.
   ConfigPath(drive, kernel, true, config.Path);
-  if (!read(config.Path, buffer, capacity, &length))
-    ConfigPath(drive, kernel, false, config.Path);
   files->ConfigExists = read(config.Path, buffer, capacity, &length);
+  if (!files->ConfigExists) {
+    ConfigPath(drive, kernel, false, config.Path);
+    files->ConfigExists = read(config.Path, buffer, capacity, &length);
+  }
   ReadStartupFiles({buffer, length}, drive, kernel, &config, nullptr);
   for (uint8_t i = 0; i < config.StartupCount; ++i) {
     uint16_t batchLength;

@@ -102,11 +102,15 @@ bool SameText(const TSpan &a, const TSpan &b) {
   return a.Length == b.Length && SameChars(a.Text, b.Text, a.Length);
 }
 
+uint16_t Length(const char *text) {
+  uint16_t n = 0;
+  while (text[n])
+    ++n;
+  return n;
+}
+
 bool IsWord(const TSpan &span, const char *word) {
-  uint16_t length = 0;
-  while (word[length])
-    ++length;
-  return SameText(span, {word, length});
+  return SameText(span, {word, Length(word)});
 }
 
 void BaseName(const TSpan &path, TSpan *base) {

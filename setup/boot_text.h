@@ -28,6 +28,9 @@ struct TLine {
 // The letter in upper case, any other character as it is.
 char Upper(char c);
 
+// The characters of a text before its NUL.
+uint16_t Length(const char *text);
+
 // The offset of the first Ctrl-Z, or the text's length.
 uint16_t LinesEnd(const TText &text);
 

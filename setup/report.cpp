@@ -29,13 +29,6 @@ char *Append(char *to, const char *text) {
   return to;
 }
 
-uint16_t Length(const char *text) {
-  uint16_t n = 0;
-  while (text[n])
-    ++n;
-  return n;
-}
-
 void Put(const char *text) { Put({text, Length(text)}); }
 
 void PutNumber(uint16_t n) {

@@ -19,4 +19,4 @@ void Say(const char *text);
 
 // Copies a text with its NUL; the end of the copy, at the NUL.
 char *Append(char *to, const char *text);
-uint16_t Length(const char *text);
+using boot::Length;
