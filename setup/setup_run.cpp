@@ -1,5 +1,6 @@
 // The run: the options, what the machine and its boot files say, the plan
 // with a reason for each line, and then, asked for, the change.
+#include "core/io_base.h"
 #include "core/multiplier_text.h"
 #include "core/settings.h"
 #include "platform/platform.h"
@@ -298,8 +299,7 @@ void ComposeLines(uint16_t base) {
   char *end = Append(Append(Append(sSys, "DEVICE="), sFolder), "ZARMOINI.SYS");
   if (base != ZARMO_IO_BASE) {
     char hex[6] = {' '};
-    for (int i = 4; i > 0; --i, base >>= 4)
-      hex[i] = "0123456789ABCDEF"[base & 15];
+    WriteIoBase(base, hex + 1);
     Append(end, hex);
   }
 }
